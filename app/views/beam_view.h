@@ -1,0 +1,20 @@
+// The beam view: aperture, particle trails, points or luminous sprites, the
+// highlight ring, the particle sprite texture, the momentum colour scale, and
+// the collision products' motion and drawing.
+#pragma once
+#include <cstdint>
+
+#include "app/beam_state.h"
+#include "support/report/growable_array.h"
+
+// View geometry, set by the frame loop each frame.
+extern int view_centre_x;
+extern int view_centre_y;
+extern double view_scale;   // pixels per metre
+extern double view_aspect;  // screen_width * 0.15 / screen_height, fixed at start-up
+
+unsigned make_sprite_texture();
+void momentum_colour(double p, double spread, uint8_t rgb[3]);
+void draw_aperture(float centre_y, float radius, float scale);
+void draw_beam_view(const beam_state* beam, unsigned sprite_texture);
+void draw_collision_products(growable_array* list);

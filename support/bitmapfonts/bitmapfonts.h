@@ -1,0 +1,31 @@
+// Text rendering as the views see it: the embedded fonts, font selection by
+// specification, and rich text (glyph references, colour, pen and script
+// commands) measured and drawn as textured quads in the pixel projection.
+// (Owned by the text subsystem; the declarations below are what the views use.)
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+// The three embedded font blobs, byte for byte.
+extern const unsigned char font_blob_ncgibig[];
+extern const unsigned font_blob_ncgibig_size;
+extern const unsigned char font_blob_ncgismall[];
+extern const unsigned font_blob_ncgismall_size;
+extern const unsigned char font_blob_captionfont[];
+extern const unsigned font_blob_captionfont_size;
+
+void load_font_from_memory(const unsigned char* blob, uint32_t length, const char* name);
+
+extern int current_line_height;
+void select_font(const char* spec);
+void select_default_font();
+
+void begin_text();
+float draw_text(float x, float y, const char* text, int colour);
+void end_text();
+float draw_text_at(float x, float y, const char* text, int colour);
+float measure_text(const char* text);
+
+// In-place converters; capacity is the size of the buffer holding text.
+char* convert_greek_names(char* text, size_t capacity);
+void compile_scripts(char* text, size_t capacity, int depth, int16_t shift, int16_t scale);

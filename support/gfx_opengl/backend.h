@@ -1,0 +1,44 @@
+// The contract every platform backend implements, and nothing else: one file
+// per backend (backend_sdl.cpp, backend_win32.cpp), chosen at build time.
+// Backends call back into the neutral code only through set_viewport,
+// run_close_sequence, input_mouse_message and input_wheel_message.
+#pragma once
+#include <cstdint>
+
+// Display and window.
+void backend_display_size(int* width, int* height);   // primary display, physical pixels
+// Creates the window and a current GL context; fatal report on failure.
+void backend_open_window(const char* title, void* instance, int width, int height);
+void backend_swap_buffers();
+void backend_release_context();
+void backend_show_cursor(bool shown);
+void backend_use_headless_display();
+
+// Events.
+// Drains waiting messages without blocking; 0 when the quit message arrived.
+int backend_dispatch_messages();
+bool backend_window_minimised();
+void backend_set_topmost();
+void backend_minimise();
+void backend_keyboard_state(uint8_t state[256]);
+
+// Clock.
+bool backend_counter_frequency(int64_t* counts_per_second);
+int64_t backend_counter();
+uint32_t backend_tick_count();
+
+// Services.
+void* backend_gl_proc_address(const char* name);
+bool backend_program_path(char* buffer, unsigned size);
+bool backend_set_current_dir(const char* path);
+int backend_digitizer_flags();
+void backend_set_cursor_pos(int x, int y);
+bool backend_delete_file(const char* name);
+void backend_sleep_ms(unsigned milliseconds);
+uint32_t backend_thread_id();
+int backend_run_program(const char* const* argv);
+bool backend_program_on_path(const char* name);
+
+// Neutral entry points the backends feed while dispatching (input.cpp).
+void input_mouse_message(uint32_t lparam_x, uint32_t lparam_y, uint32_t wparam);
+void input_wheel_message(int32_t wparam);

@@ -1,0 +1,4 @@
+// Texture upload convention and mipmap chains.
+#pragma once
+
+void generate_mipmaps(unsigned target);
