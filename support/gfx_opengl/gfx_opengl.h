@@ -68,6 +68,7 @@ void use_virtual_clock(double frame_seconds);
 
 // ---- services (services.cpp) ---------------------------------------------
 void set_working_dir_to_program_folder();
+bool set_working_dir(const char* folder);
 int detect_touch_screen();     // 0 none, 1 single, 2 multi-touch digitizer
 void set_cursor_pos(int x, int y);
 bool delete_file(const char* name);

@@ -1,0 +1,196 @@
+// The frame loop: start-up in its fixed order, then every frame's steps in
+// order, paced to at least 12 ms a frame, with the simulation step taken from
+// the real time the frame lasted.
+#include "frame_loop.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "collisions.h"
+#include "controls.h"
+#include "distributions.h"
+#include "lattice.h"
+#include "support/bitmapfonts/bitmapfonts.h"
+#include "support/gfx_opengl/capture.h"
+#include "support/gfx_opengl/gfx_opengl.h"
+#include "support/report/report.h"
+#include "transport.h"
+#include "views/beam_view.h"
+#include "views/help_screen.h"
+#include "views/phase_space.h"
+#include "views/readouts.h"
+#include "views/ring_view.h"
+
+beam_state beam;
+const char* working_folder = nullptr;
+const char* frame_capture_name = nullptr;
+bool frame_capture_png = false;
+
+static const char window_title[] = "2D Beam Simulation [Halvex: steer and squeeze the beam]";
+constexpr double frame_seconds = 0.012;
+
+static bool next_lattice_mode;
+static int previous_mouse_x;
+static int previous_mouse_buttons;
+static unsigned sprite_texture;
+
+static double* allocate_particle_array() {
+    auto* a = static_cast<double*>(std::calloc(max_particles, sizeof(double)));
+    if (!a) report_fatal("halvex", 1, "Out of memory for the particle arrays.", 0);
+    return a;
+}
+
+bool start_up(void* instance) {
+    beam.x = allocate_particle_array();
+    beam.y = allocate_particle_array();
+    beam.xp = allocate_particle_array();
+    beam.yp = allocate_particle_array();
+    beam.momentum = allocate_particle_array();
+
+    if (!open_window(window_title, instance)) return false;
+
+    load_font_from_memory(font_blob_ncgibig, font_blob_ncgibig_size, "ncgibig");
+    load_font_from_memory(font_blob_ncgismall, font_blob_ncgismall_size, "ncgismall");
+    load_font_from_memory(font_blob_captionfont, font_blob_captionfont_size, "captionfont");
+
+    view_aspect = screen_width * 0.15 / screen_height;
+
+    if (working_folder)
+        set_working_dir(working_folder);
+    else
+        set_working_dir_to_program_folder();
+
+    load_lattice();
+    init_collision_products(&beam.collision_products);
+    sprite_texture = make_sprite_texture();
+    beam.touch_screen = detect_touch_screen();
+
+    previous_mouse_x = mouse_x;
+    previous_mouse_buttons = mouse_buttons;
+
+    if (screen_width == 0)
+        report_fatal("halvex", 391, "GRAPHICS() macro not called at LOOP start, or no resolution specified", 0);
+
+    pump_events();
+
+    beam.count = 0;
+    beam.distance = 0;
+    beam.step = 0.01;
+    beam.speed = 1.0;
+    beam.momentum_spread = 0;
+    beam.scraper_position = 0.03;
+    beam.peak_luminosity = 1e-6;
+    beam.lattice_mode = beam.previous_lattice_mode = beam.fodo_mode = false;
+    beam.space_charge_on = beam.scraper_on = beam.highlight_on = false;
+    beam.phase_space_graphs_on = beam.luminous_particles_on = false;
+    return true;
+}
+
+static void draw_applied_magnets() {
+    if (beam.dipole_kick != 0) draw_pole_symbols(beam.dipole_kick, 2);
+    if (beam.quad_strength != 0) draw_pole_symbols(beam.quad_strength, 4);
+    if (beam.sextupole_strength != 0) draw_pole_symbols(beam.sextupole_strength, 6);
+    if (beam.octupole_strength != 0) draw_pole_symbols(beam.octupole_strength, 8);
+}
+
+// Steps 2 to 9: everything before the beam is advanced. A new beam made while
+// the run is under way restarts these steps with one more pump and a new t0.
+static double prepare_frame() {
+    for (;;) {
+        double t0 = get_time();
+        read_magnet_keys(&beam, previous_mouse_x, previous_mouse_buttons);
+        view_centre_y = beam.phase_space_graphs_on ? static_cast<int>(0.36 * screen_height) : screen_height / 2;
+        draw_applied_magnets();
+
+        beam.component = -1;
+        beam.component_remaining = 1e20;
+        beam.bend_active = false;
+        if (beam.lattice_mode) {
+            draw_ring_view(0x800080, 0x800000, 0x008080, 0xFFFFFF, beam.distance);
+            locate_beam(&beam);
+            draw_lattice_texts(&beam);
+        }
+
+        if (key_pressed(vk::f1)) show_help_screen();
+        apply_speed_keys(&beam);
+
+        beam_kind kind;
+        if (!choose_beam(&beam, &kind)) return t0;
+        generate_beam(&beam, kind);
+        array_clear(&beam.collision_products);
+        beam.count = max_particles;
+        beam.peak_luminosity = 1e-6;
+        if (beam.distance == 0) return t0;
+        pump_events();
+        beam.previous_lattice_mode = beam.lattice_mode;
+        beam.distance = 1e-6;
+    }
+}
+
+bool run_frame() {
+    double zoom = beam.phase_space_graphs_on ? 1.5 : 1.0;
+    view_scale = screen_width / (zoom * view_aspect);
+    view_centre_x = screen_width / 2;
+
+    double t0 = prepare_frame();
+
+    if (key_pressed('D')) toggle_momentum_spread(&beam);
+    next_lattice_mode = beam.lattice_mode;
+    apply_mode_keys(&beam, &next_lattice_mode);
+    apply_toggle_keys(&beam);
+
+    if (beam.space_charge_on && beam.count > 0) apply_space_charge(&beam);
+    if (beam.count > 0)
+        track_step(&beam);
+    else
+        beam.mean_x2 = beam.mean_y2 = 0;
+
+    draw_aperture(static_cast<float>(view_centre_y), static_cast<float>(aperture_radius),
+                  static_cast<float>(view_scale));
+    draw_beam_view(&beam, sprite_texture);
+    if (beam.scraper_on) {
+        draw_scraper(&beam);
+        move_scraper(&beam);
+    }
+    if (beam.phase_space_graphs_on)
+        draw_phase_space_panel(beam.x, beam.y, beam.xp, beam.yp, beam.momentum, beam.count, beam.highlight_on,
+                               view_scale, 2 * view_scale, beam.momentum_spread);
+    draw_collision_products(&beam.collision_products);
+    draw_readouts(&beam, next_lattice_mode);
+
+    update_luminosity(&beam);
+    draw_game_caption();
+    draw_luminosity_texts(&beam);
+    draw_loss_and_reset(&beam);
+    draw_luminosity_bar(&beam);
+    spawn_collisions(&beam.collision_products, collision_count(beam.luminosity));
+    draw_help_hint();
+
+    if (screenshot_requested()) save_screenshot("Halvex");
+    if (frame_capture_name) capture_framebuffer(frame_capture_name, frame_capture_png ? 1 : 0);
+
+    previous_mouse_x = mouse_x;
+    previous_mouse_buttons = mouse_buttons;
+
+    present_frame();
+    pace_frame(t0, frame_seconds);
+
+    double step = std::min((get_time() - t0) * beam.speed, beam.component_remaining + 1e-6);
+    if (key_held(vk::shift)) step *= 0.2;
+    beam.step = step;
+    beam.distance += step;
+
+    int quit = pump_events();
+    if (quit_keys_held() || quit) return true;
+
+    beam.previous_lattice_mode = beam.lattice_mode;
+    beam.lattice_mode = next_lattice_mode;
+    return false;
+}
+
+void run_frame_loop(const char* command_line, void* instance) {
+    (void)command_line;  // the program takes no arguments
+    if (!start_up(instance)) return;
+    while (!run_frame()) {
+    }
+}
