@@ -1,0 +1,371 @@
+// The SDL2 backend (Linux and other POSIX systems): the functions of backend.h
+// and nothing else.
+//
+// Implements:
+//  - display and window: primary display size (desktop mode of display 0); one
+//    borderless window at (0, 0) of the given size with a double-buffered RGB
+//    8/8/8 compatibility-profile GL context, depth 32 where offered, else 24;
+//    buffer swap; context release; cursor visibility; the offscreen driver.
+//  - events: non-blocking drain of the SDL queue (size change -> set_viewport
+//    with the drawable size, close request -> run_close_sequence, SDL_QUIT ->
+//    the quit message, mouse motion/buttons/wheel -> input_*_message); the
+//    minimised flag; always-on-top; minimising; the 256-byte keyboard snapshot
+//    by Windows virtual-key code (see vk_by_scancode below).
+//  - clock: SDL's performance counter and millisecond ticks.
+//  - services: GL entry points, /proc/self/exe, chdir, touch devices as
+//    digitizer flags, pointer warp, unlink, SDL_Delay, SDL_ThreadID,
+//    posix_spawnp + waitpid (no shell) and a PATH search.
+// Does not implement:
+//  - display-mode changes (the window takes the desktop size as it is), DPI
+//    awareness calls (sizes are in pixels already), window re-creation.
+//  - the generic Shift/Ctrl/Alt codes 0x10-0x12: the neutral pump derives them
+//    from the sided codes 0xA0-0xA5 this file reports.
+//  - lock-key toggle bits (bit 0) of the Windows keyboard state.
+//  - a size notification on minimise: SDL reports no 0 x 0 size there.
+#include <SDL.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "backend.h"
+#include "support/report/report.h"
+
+extern char** environ;
+
+void set_viewport(int width, int height);
+void run_close_sequence();
+
+static SDL_Window* window = nullptr;
+static SDL_GLContext context = nullptr;
+static bool video_ready = false;
+
+static void sdl_complaint(const char* what) { std::fprintf(stderr, "%s: %s\n", what, SDL_GetError()); }
+
+// Unless a driver was named, only drivers that show something on a screen:
+// SDL would otherwise fall back to its offscreen driver when there is no
+// display, and the program would run unseen instead of reporting the failure.
+static void choose_display_drivers() {
+    if (SDL_GetHint(SDL_HINT_VIDEODRIVER)) return;
+    char list[256] = "";
+    for (int i = 0, n = SDL_GetNumVideoDrivers(); i < n; ++i) {
+        const char* name = SDL_GetVideoDriver(i);
+        if (!std::strcmp(name, "offscreen") || !std::strcmp(name, "dummy") || !std::strcmp(name, "evdev")) continue;
+        if (std::strlen(list) + std::strlen(name) + 2 > sizeof list) break;
+        if (*list) std::strcat(list, ",");
+        std::strcat(list, name);
+    }
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, list);
+}
+
+static void ensure_video() {
+    if (video_ready) return;
+    // A close request runs the close sequence only, as on the other platforms;
+    // SDL_QUIT then means a quit from outside (a signal or the session ending).
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    choose_display_drivers();
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        sdl_complaint("SDL_Init(SDL_INIT_VIDEO)");
+        report_fatal("gfx_opengl", 590, "Failed To Register The Window Class.", 0);
+    }
+    video_ready = true;
+}
+
+// ---- display and window ----------------------------------------------------
+
+void backend_display_size(int* width, int* height) {
+    ensure_video();
+    SDL_DisplayMode mode;
+    if (SDL_GetDesktopDisplayMode(0, &mode) != 0) {
+        sdl_complaint("SDL_GetDesktopDisplayMode");
+        *width = *height = 0;
+        return;
+    }
+    *width = mode.w;
+    *height = mode.h;
+}
+
+static bool set_gl_attributes(int depth_bits) {
+    return SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8) == 0 && SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8) == 0 &&
+           SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8) == 0 && SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 0) == 0 &&
+           SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, depth_bits) == 0 &&
+           SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0) == 0 &&
+           SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1) == 0 &&
+           SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY) == 0;
+}
+
+void backend_open_window(const char* title, void*, int width, int height) {
+    ensure_video();
+    if (SDL_GL_LoadLibrary(nullptr) != 0 || !set_gl_attributes(32)) {
+        sdl_complaint("OpenGL");
+        report_fatal("gfx_opengl", 621, "Can't Find A Suitable PixelFormat.", 0);
+    }
+    constexpr Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN;
+    window = SDL_CreateWindow(title, 0, 0, width, height, flags);
+    if (!window) {
+        // No 32-bit depth visual: take the 24 bits every GL driver offers.
+        if (!set_gl_attributes(24)) {
+            sdl_complaint("SDL_GL_SetAttribute");
+            report_fatal("gfx_opengl", 621, "Can't Find A Suitable PixelFormat.", 0);
+        }
+        window = SDL_CreateWindow(title, 0, 0, width, height, flags);
+    }
+    if (!window) {
+        sdl_complaint("SDL_CreateWindow");
+        report_fatal("gfx_opengl", 595, "Window Creation Error.", 0);
+    }
+    context = SDL_GL_CreateContext(window);
+    if (!context) {
+        sdl_complaint("SDL_GL_CreateContext");
+        report_fatal("gfx_opengl", 624, "Can't Create A GL Rendering Context.", 0);
+    }
+    if (SDL_GL_MakeCurrent(window, context) != 0) {
+        sdl_complaint("SDL_GL_MakeCurrent");
+        report_fatal("gfx_opengl", 625, "Can't activate GLRC.", 0);
+    }
+    // The format actually given must still be RGB with a depth buffer.
+    int red = 0, depth = 0;
+    if (SDL_GL_GetAttribute(SDL_GL_RED_SIZE, &red) != 0 || SDL_GL_GetAttribute(SDL_GL_DEPTH_SIZE, &depth) != 0 ||
+        red < 8 || depth < 16) {
+        std::fprintf(stderr, "OpenGL format: red %d bits, depth %d bits\n", red, depth);
+        report_fatal("gfx_opengl", 622, "Can't Set The PixelFormat.", 0);
+    }
+    SDL_StopTextInput();
+    int drawable_w = 0, drawable_h = 0;
+    SDL_GL_GetDrawableSize(window, &drawable_w, &drawable_h);
+    set_viewport(drawable_w, drawable_h);
+}
+
+void backend_swap_buffers() {
+    if (context) SDL_GL_SwapWindow(window);
+}
+
+void backend_release_context() {
+    if (!context) return;
+    SDL_GL_MakeCurrent(window, nullptr);
+    SDL_GL_DeleteContext(context);
+    context = nullptr;
+}
+
+void backend_show_cursor(bool shown) { SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE); }
+
+void backend_use_headless_display() { SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE); }
+
+// ---- events ----------------------------------------------------------------
+
+// Window coordinates to drawable pixels (they differ on scaled displays).
+static void to_pixels(int x, int y, uint32_t* px, uint32_t* py) {
+    int ww = 0, wh = 0, dw = 0, dh = 0;
+    SDL_GetWindowSize(window, &ww, &wh);
+    SDL_GL_GetDrawableSize(window, &dw, &dh);
+    if (ww > 0 && wh > 0 && (ww != dw || wh != dh)) {
+        x = static_cast<int>(static_cast<int64_t>(x) * dw / ww);
+        y = static_cast<int>(static_cast<int64_t>(y) * dh / wh);
+    }
+    *px = static_cast<uint32_t>(x) & 0xFFFF;
+    *py = static_cast<uint32_t>(y) & 0xFFFF;
+}
+
+// SDL button mask to the held bits of a mouse message: left 1, right 2, middle 16.
+static uint32_t held_bits(Uint32 sdl_mask) {
+    return ((sdl_mask & SDL_BUTTON_LMASK) ? 1u : 0u) | ((sdl_mask & SDL_BUTTON_RMASK) ? 2u : 0u) |
+           ((sdl_mask & SDL_BUTTON_MMASK) ? 16u : 0u);
+}
+
+static void mouse_message(int x, int y, Uint32 sdl_mask) {
+    uint32_t px, py;
+    to_pixels(x, y, &px, &py);
+    input_mouse_message(px, py, held_bits(sdl_mask));
+}
+
+int backend_dispatch_messages() {
+    if (!video_ready) return 1;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+        case SDL_QUIT: return 0;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                int w = 0, h = 0;
+                SDL_GL_GetDrawableSize(window, &w, &h);
+                set_viewport(w, h);
+            } else if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
+                run_close_sequence();
+            }
+            break;
+        case SDL_MOUSEMOTION: mouse_message(e.motion.x, e.motion.y, e.motion.state); break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            // The state after this event: SDL's own state may already include later ones.
+            static Uint32 buttons = 0;
+            Uint32 bit = SDL_BUTTON(e.button.button);
+            buttons = e.type == SDL_MOUSEBUTTONDOWN ? (buttons | bit) : (buttons & ~bit);
+            mouse_message(e.button.x, e.button.y, buttons);
+            break;
+        }
+        case SDL_MOUSEWHEEL: {
+            Sint32 y = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+            // A wheel message's word parameter carries the delta in its high 16 bits.
+            if (y > 0) input_wheel_message(120 << 16);
+            if (y < 0) input_wheel_message(-(120 << 16));
+            break;
+        }
+        default: break;
+        }
+    }
+    return 1;
+}
+
+bool backend_window_minimised() { return window && (SDL_GetWindowFlags(window) & SDL_WINDOW_MINIMIZED); }
+
+void backend_set_topmost() {
+    // Asked every frame; SDL is only told when the window lost the state.
+    if (window && !(SDL_GetWindowFlags(window) & SDL_WINDOW_ALWAYS_ON_TOP))
+        SDL_SetWindowAlwaysOnTop(window, SDL_TRUE);
+}
+
+void backend_minimise() {
+    if (window) SDL_MinimizeWindow(window);
+}
+
+// Keys by position. Letters are not here: they follow the active layout.
+struct scancode_vk {
+    SDL_Scancode scancode;
+    uint8_t vk;
+};
+constexpr scancode_vk vk_by_scancode[] = {
+    {SDL_SCANCODE_1, '1'}, {SDL_SCANCODE_2, '2'}, {SDL_SCANCODE_3, '3'}, {SDL_SCANCODE_4, '4'},
+    {SDL_SCANCODE_5, '5'}, {SDL_SCANCODE_6, '6'}, {SDL_SCANCODE_7, '7'}, {SDL_SCANCODE_8, '8'},
+    {SDL_SCANCODE_9, '9'}, {SDL_SCANCODE_0, '0'},
+    {SDL_SCANCODE_BACKSPACE, 0x08}, {SDL_SCANCODE_TAB, 0x09}, {SDL_SCANCODE_RETURN, 0x0D},
+    {SDL_SCANCODE_KP_ENTER, 0x0D}, {SDL_SCANCODE_ESCAPE, 0x1B}, {SDL_SCANCODE_SPACE, 0x20},
+    {SDL_SCANCODE_PAGEUP, 0x21}, {SDL_SCANCODE_PAGEDOWN, 0x22}, {SDL_SCANCODE_END, 0x23},
+    {SDL_SCANCODE_HOME, 0x24}, {SDL_SCANCODE_LEFT, 0x25}, {SDL_SCANCODE_UP, 0x26},
+    {SDL_SCANCODE_RIGHT, 0x27}, {SDL_SCANCODE_DOWN, 0x28}, {SDL_SCANCODE_INSERT, 0x2D},
+    {SDL_SCANCODE_DELETE, 0x2E},
+    {SDL_SCANCODE_KP_0, 0x60}, {SDL_SCANCODE_KP_1, 0x61}, {SDL_SCANCODE_KP_2, 0x62},
+    {SDL_SCANCODE_KP_3, 0x63}, {SDL_SCANCODE_KP_4, 0x64}, {SDL_SCANCODE_KP_5, 0x65},
+    {SDL_SCANCODE_KP_6, 0x66}, {SDL_SCANCODE_KP_7, 0x67}, {SDL_SCANCODE_KP_8, 0x68},
+    {SDL_SCANCODE_KP_9, 0x69}, {SDL_SCANCODE_KP_MULTIPLY, 0x6A}, {SDL_SCANCODE_KP_PLUS, 0x6B},
+    {SDL_SCANCODE_KP_MINUS, 0x6D}, {SDL_SCANCODE_KP_PERIOD, 0x6E}, {SDL_SCANCODE_KP_DIVIDE, 0x6F},
+    {SDL_SCANCODE_F1, 0x70}, {SDL_SCANCODE_F2, 0x71}, {SDL_SCANCODE_F3, 0x72}, {SDL_SCANCODE_F4, 0x73},
+    {SDL_SCANCODE_F5, 0x74}, {SDL_SCANCODE_F6, 0x75}, {SDL_SCANCODE_F7, 0x76}, {SDL_SCANCODE_F8, 0x77},
+    {SDL_SCANCODE_F9, 0x78}, {SDL_SCANCODE_F10, 0x79}, {SDL_SCANCODE_F11, 0x7A}, {SDL_SCANCODE_F12, 0x7B},
+    {SDL_SCANCODE_LSHIFT, 0xA0}, {SDL_SCANCODE_RSHIFT, 0xA1}, {SDL_SCANCODE_LCTRL, 0xA2},
+    {SDL_SCANCODE_RCTRL, 0xA3}, {SDL_SCANCODE_LALT, 0xA4}, {SDL_SCANCODE_RALT, 0xA5},
+};
+
+void backend_keyboard_state(uint8_t state[256]) {
+    std::memset(state, 0, 256);
+    if (!video_ready) return;
+    int n = 0;
+    const Uint8* down = SDL_GetKeyboardState(&n);
+    for (const scancode_vk& k : vk_by_scancode)
+        if (k.scancode < n && down[k.scancode]) state[k.vk] = 0x80;
+    for (int sc = 0; sc < n; ++sc) {
+        if (!down[sc]) continue;
+        SDL_Keycode key = SDL_GetKeyFromScancode(static_cast<SDL_Scancode>(sc));
+        if (key >= SDLK_a && key <= SDLK_z) state['A' + (key - SDLK_a)] = 0x80;
+    }
+}
+
+// ---- clock -----------------------------------------------------------------
+
+bool backend_counter_frequency(int64_t* counts_per_second) {
+    Uint64 f = SDL_GetPerformanceFrequency();
+    *counts_per_second = static_cast<int64_t>(f);
+    return f != 0;
+}
+
+int64_t backend_counter() { return static_cast<int64_t>(SDL_GetPerformanceCounter()); }
+
+uint32_t backend_tick_count() { return SDL_GetTicks(); }
+
+// ---- services --------------------------------------------------------------
+
+void* backend_gl_proc_address(const char* name) { return SDL_GL_GetProcAddress(name); }
+
+bool backend_program_path(char* buffer, unsigned size) {
+    if (size == 0) return false;
+    ssize_t n = readlink("/proc/self/exe", buffer, size);
+    if (n > 0 && static_cast<unsigned>(n) < size) {
+        buffer[n] = '\0';
+        return true;
+    }
+    // Without /proc: the base path is the folder with a trailing '/', which
+    // the caller's cut at the last separator leaves as it is.
+    char* base = SDL_GetBasePath();
+    if (!base) return false;
+    bool fits = std::strlen(base) < size;
+    if (fits) std::strcpy(buffer, base);
+    SDL_free(base);
+    return fits;
+}
+
+bool backend_set_current_dir(const char* path) { return chdir(path) == 0; }
+
+// Digitizer flags from SDL's touch devices: 0x80 (ready) when a direct touch
+// device (a touch screen, not a touchpad) exists, 0x40 (several inputs) when
+// there is more than one. SDL cannot tell how many fingers a single device
+// tracks before it reports them, so one touch screen counts as single-input.
+int backend_digitizer_flags() {
+    if (!video_ready) return 0;
+    int screens = 0;
+    for (int i = 0, n = SDL_GetNumTouchDevices(); i < n; ++i)
+        if (SDL_GetTouchDeviceType(SDL_GetTouchDevice(i)) == SDL_TOUCH_DEVICE_DIRECT) ++screens;
+    if (screens == 0) return 0;
+    return 0x80 | (screens > 1 ? 0x40 : 0);
+}
+
+void backend_set_cursor_pos(int x, int y) {
+    if (window)
+        SDL_WarpMouseInWindow(window, x, y);
+    else if (video_ready)
+        SDL_WarpMouseGlobal(x, y);
+}
+
+bool backend_delete_file(const char* name) { return unlink(name) == 0; }
+
+void backend_sleep_ms(unsigned milliseconds) { SDL_Delay(milliseconds); }
+
+uint32_t backend_thread_id() { return static_cast<uint32_t>(SDL_ThreadID()); }
+
+int backend_run_program(const char* const* argv) {
+    if (!argv || !argv[0]) return -1;
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0) return -1;
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR) return -1;
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    return 128 + WTERMSIG(status);
+}
+
+static bool executable_file(const char* path) {
+    struct stat st;
+    return stat(path, &st) == 0 && S_ISREG(st.st_mode) && access(path, X_OK) == 0;
+}
+
+bool backend_program_on_path(const char* name) {
+    if (!name || !*name) return false;
+    if (std::strchr(name, '/')) return executable_file(name);
+    const char* path = std::getenv("PATH");
+    if (!path) path = "/usr/local/bin:/usr/bin:/bin";
+    char candidate[4096];
+    for (const char* dir = path;; ++dir) {
+        const char* end = std::strchr(dir, ':');
+        size_t len = end ? static_cast<size_t>(end - dir) : std::strlen(dir);
+        // An empty entry means the current directory.
+        int n = len ? std::snprintf(candidate, sizeof candidate, "%.*s/%s", static_cast<int>(len), dir, name)
+                    : std::snprintf(candidate, sizeof candidate, "./%s", name);
+        if (n > 0 && static_cast<size_t>(n) < sizeof candidate && executable_file(candidate)) return true;
+        if (!end) return false;
+        dir = end;
+    }
+}

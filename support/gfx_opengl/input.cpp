@@ -1,0 +1,118 @@
+// Input state: the once-per-frame event pump with its keyboard snapshots, the
+// mouse state fed by the backend's messages, the Alt+Tab minimising and the
+// scripted input that stands in for the keyboard and mouse during replays.
+#include "backend.h"
+#include "gfx_opengl.h"
+
+#include <cstring>
+
+uint8_t key_state[256];
+uint8_t prev_key_state[256];
+int mouse_x = 0, mouse_y = 0;
+int mouse_buttons = 0;
+int mouse_latch = 1;
+int quit_requested = 0;
+uint8_t alt_tab_pending = 0;
+
+constexpr int wheel_forward = 4, wheel_backward = 8, wheel_bits = wheel_forward | wheel_backward;
+constexpr int button_bits = 0x13;  // left 1, right 2, middle 16
+
+// Scripted input: the events, the next one to deliver, the pumps made since
+// the script was installed, the virtual keyboard and the keys pressed (down
+// for one pump only) at the previous pump.
+static const script_event* script = nullptr;
+static uint32_t script_count = 0;
+static uint32_t script_next = 0;
+static uint32_t pump_count = 0;
+static uint8_t script_keys[256];
+static bool script_pressed[256];
+
+void input_use_script(const script_event* events, uint32_t count) {
+    script = events;
+    script_count = events ? count : 0;
+    script_next = 0;
+    pump_count = 0;
+    std::memset(script_keys, 0, sizeof script_keys);
+    std::memset(script_pressed, 0, sizeof script_pressed);
+}
+
+uint32_t input_tick() { return pump_count; }
+
+// Releases last pump's pressed keys, then plays every event due by this tick.
+static void play_script(uint32_t tick) {
+    for (int k = 0; k < 256; ++k) {
+        if (script_pressed[k]) script_keys[k] &= 0x7F;
+        script_pressed[k] = false;
+    }
+    while (script_next < script_count && script[script_next].tick <= tick) {
+        const script_event& e = script[script_next++];
+        switch (e.action) {
+        case script_action::down: script_keys[e.key] |= 0x80; script_pressed[e.key] = false; break;
+        case script_action::up: script_keys[e.key] &= 0x7F; script_pressed[e.key] = false; break;
+        case script_action::press: script_keys[e.key] |= 0x80; script_pressed[e.key] = true; break;
+        case script_action::mouse:
+            input_mouse_message(static_cast<uint32_t>(e.x), static_cast<uint32_t>(e.y),
+                                static_cast<uint32_t>(e.buttons));
+            break;
+        }
+    }
+}
+
+// Either side of Shift, Ctrl or Alt also sets the generic code.
+static void merge_sided_modifiers(uint8_t state[256]) {
+    constexpr int pairs[3][3] = {{vk::shift, vk::lshift, vk::rshift},
+                                 {vk::ctrl, vk::lctrl, vk::rctrl},
+                                 {vk::alt, vk::lalt, vk::ralt}};
+    for (const auto& p : pairs)
+        if ((state[p[1]] | state[p[2]]) & 0x80) state[p[0]] |= 0x80;
+}
+
+int pump_events() {
+    uint32_t tick = pump_count++;
+    mouse_buttons &= ~wheel_bits;
+    if (script) play_script(tick);
+
+    if (!backend_dispatch_messages()) {
+        quit_requested = 1;
+        return 1;
+    }
+    if (backend_window_minimised()) {
+        alt_tab_pending = 0;
+        return quit_requested;
+    }
+    if (!alt_tab_pending) backend_set_topmost();
+
+    std::memcpy(prev_key_state, key_state, sizeof key_state);
+    if (script)
+        std::memcpy(key_state, script_keys, sizeof key_state);
+    else
+        backend_keyboard_state(key_state);
+    merge_sided_modifiers(key_state);
+
+    if ((key_state[vk::alt] & 0x80) && (key_state[vk::tab] & 0x80)) {
+        alt_tab_pending = 1;
+        backend_minimise();
+    } else if (alt_tab_pending) {
+        backend_minimise();
+    }
+    return quit_requested;
+}
+
+bool key_held(int k) { return (key_state[k & 0xFF] & 0x80) != 0; }
+
+bool key_pressed(int k) { return ((~prev_key_state[k & 0xFF] & key_state[k & 0xFF]) & 0x80) != 0; }
+
+void input_mouse_message(uint32_t lparam_x, uint32_t lparam_y, uint32_t wparam) {
+    mouse_x = static_cast<int>(lparam_x & 0xFFFF);
+    mouse_y = static_cast<int>(lparam_y & 0xFFFF);
+    int held = static_cast<int>(wparam) & button_bits;
+    if (held == 0)
+        mouse_latch = 0;
+    else if (mouse_latch)
+        return;
+    mouse_buttons = (mouse_buttons & wheel_bits) | held;
+}
+
+void input_wheel_message(int32_t wparam) {
+    mouse_buttons |= wparam > 0 ? wheel_forward : wheel_backward;
+}

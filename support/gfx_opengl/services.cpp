@@ -1,0 +1,40 @@
+// The OS services the program calls directly: the program folder as working
+// directory, touch detection, cursor placement, file deletion, sleeping, the
+// thread number, running an external program, and GL entry-point lookup.
+#include "backend.h"
+#include "gfx_opengl.h"
+
+void set_working_dir_to_program_folder() {
+    char path[500];
+    if (!backend_program_path(path, sizeof path)) return;
+    char* cut = nullptr;
+    for (char* p = path; *p; ++p)
+        if (*p == '\\' || *p == '/') cut = p;
+    if (!cut) return;
+    // The folder of a program at the root is the root itself.
+    if (cut == path) ++cut;
+    *cut = '\0';
+    backend_set_current_dir(path);
+}
+
+int detect_touch_screen() {
+    int flags = backend_digitizer_flags();
+    if (!(flags & 0x80)) return 0;
+    return (flags & 0x40) ? 2 : 1;
+}
+
+void set_cursor_pos(int x, int y) { backend_set_cursor_pos(x, y); }
+
+bool delete_file(const char* name) { return backend_delete_file(name); }
+
+void platform_sleep_ms(unsigned milliseconds) { backend_sleep_ms(milliseconds); }
+
+uint32_t platform_thread_id() { return backend_thread_id(); }
+
+int run_program(const char* const* argv) { return backend_run_program(argv); }
+
+bool program_on_path(const char* name) { return backend_program_on_path(name); }
+
+void* gl_proc_address(const char* name) { return backend_gl_proc_address(name); }
+
+void use_headless_display() { backend_use_headless_display(); }

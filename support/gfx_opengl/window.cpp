@@ -1,0 +1,74 @@
+// The window and its GL context as the program sees them: the drawable size
+// globals, opening (size, initial GL state, pixel projection), the viewport
+// kept in step with size changes, presentation and the close sequence.
+#include "backend.h"
+#include "gfx_opengl.h"
+
+#include <cstring>
+
+int screen_width = 0;
+int screen_height = 1;
+
+static int override_width = -1;
+static int override_height = -1;
+static bool presented_once = false;
+
+void override_display_size(int width, int height) {
+    override_width = width;
+    override_height = height;
+}
+
+void set_viewport(int width, int height) {
+    screen_width = width;
+    screen_height = height < 1 ? 1 : height;
+    glViewport(0, 0, screen_width, screen_height);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    int half = screen_height / 2;
+    glOrtho(0.0, screen_width, screen_height, 0.0, half, -half);
+    glMatrixMode(GL_MODELVIEW);
+}
+
+int open_window(const char* title, void* instance) {
+    int width = override_width, height = override_height;
+    if (width < 0 || height < 0) backend_display_size(&width, &height);
+    screen_width = width;
+    screen_height = height < 1 ? 1 : height;
+    if (width == 0 || height == 0) return 0;
+
+    std::memset(key_state, 0, sizeof key_state);
+    std::memset(prev_key_state, 0, sizeof prev_key_state);
+
+    backend_open_window(title, instance, width, height);
+
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClearDepth(1.0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_DEPTH_TEST);
+    glShadeModel(GL_SMOOTH);
+    glEnable(GL_COLOR_MATERIAL);
+    // Unknown to plain GL 1.x contexts: that records a GL error and is harmless.
+    glEnable(GL_TEXTURE_CUBE_MAP_SEAMLESS);
+
+    set_viewport(screen_width, screen_height);
+    glLoadIdentity();
+    backend_show_cursor(false);
+    return 1;
+}
+
+void present_frame() {
+    glFinish();
+    backend_swap_buffers();
+    if (!presented_once) {
+        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+        presented_once = true;
+    }
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glLoadIdentity();
+}
+
+void run_close_sequence() {
+    backend_release_context();
+    quit_requested = 1;
+}
