@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds Halvex and starts it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j"$(nproc)" --target halvex
+exec build/app/halvex

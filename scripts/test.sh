@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Builds Halvex and runs the whole test suite: unit, render (real OpenGL under
+# SDL's offscreen driver), end-to-end (the real program in Xvfb, driven by
+# xdotool), the same unit and render tests again under AddressSanitizer and
+# UndefinedBehaviorSanitizer, the fuzz targets for a fixed time, and the
+# Windows build with its checks under Wine.
+# Stages can be picked: scripts/test.sh [main] [sanitize] [fuzz] [windows]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+jobs=$(nproc)
+stages=("$@")
+[ ${#stages[@]} -eq 0 ] && stages=(main sanitize fuzz windows)
+want() { local s; for s in "${stages[@]}"; do [ "$s" = "$1" ] && return 0; done; return 1; }
+
+if want windows; then scripts/install-deps.sh --all; else scripts/install-deps.sh; fi
+
+if want main; then
+  echo "== build and test"
+  cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build build -j"$jobs"
+  (cd build && ctest --output-on-failure -j"$jobs")
+fi
+
+if want sanitize; then
+  echo "== AddressSanitizer and UndefinedBehaviorSanitizer"
+  cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DHALVEX_SANITIZE=ON -DHALVEX_BENCH=OFF >/dev/null
+  cmake --build build-asan -j"$jobs"
+  (cd build-asan && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j"$jobs" -L 'unit|render|soak')
+fi
+
+if want fuzz; then
+  echo "== fuzz targets"
+  CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHALVEX_FUZZ=ON \
+    -DHALVEX_TESTS=ON -DHALVEX_BENCH=OFF >/dev/null
+  cmake --build build-fuzz -j"$jobs" --target $(cd tests/fuzz && ls *_fuzz.cpp | sed 's/^/fuzz_/; s/\.cpp$//')
+  for src in tests/fuzz/*_fuzz.cpp; do
+    name=$(basename "$src" .cpp)
+    corpus="tests/fuzz/corpus/${name%_fuzz}"
+    work=$(mktemp -d)
+    cp -r "$corpus"/. "$work"/ 2>/dev/null || true
+    echo "-- $name"
+    build-fuzz/tests/fuzz_"$name" -max_total_time="${HALVEX_FUZZ_SECONDS:-20}" -print_final_stats=1 "$work" 2>&1 | tail -n 3
+    rm -rf "$work"
+  done
+fi
+
+if want windows; then
+  echo "== Windows build, checked under Wine"
+  scripts/build-windows.sh
+  (cd build-win32 && ctest --output-on-failure -j"$jobs")
+  bash tests/wine/wine_e2e.sh "$root/build-win32/app/halvex.exe"
+fi
+echo "all stages passed: ${stages[*]}"
