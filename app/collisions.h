@@ -17,6 +17,12 @@ struct decimal_figure {
     int exponent;
 };
 
+// The list never holds more records than this: the pairwise pass is quadratic
+// in the count and must stay within a frame's budget.
+constexpr uint32_t max_collision_products = 1000;
+// k never exceeds what could still fit in a full list.
+constexpr int max_collisions_per_frame = static_cast<int>(max_collision_products / 3);
+
 void init_collision_products(growable_array* list);
 void update_luminosity(beam_state* beam);
 decimal_figure decimal_split(double value);
