@@ -13,8 +13,17 @@ extern int view_centre_y;
 extern double view_scale;   // pixels per metre
 extern double view_aspect;  // screen_width * 0.15 / screen_height, fixed at start-up
 
+// The luminous sprite: 32 x 32 grey RGB texels, rows by increasing j, columns
+// by increasing i, 3 bytes a texel.
+constexpr int sprite_size = 32;
+constexpr int sprite_image_bytes = sprite_size * sprite_size * 3;
+void make_sprite_image(uint8_t image[sprite_image_bytes]);
+// Creates, fills and mipmaps a sprite texture (left bound); returns its name.
 unsigned make_sprite_texture();
+
 void momentum_colour(double p, double spread, uint8_t rgb[3]);
 void draw_aperture(float centre_y, float radius, float scale);
 void draw_beam_view(const beam_state* beam, unsigned sprite_texture);
+// Moves the products by the real time since the previous call, removes those
+// that left the screen and draws the rest.
 void draw_collision_products(growable_array* list);

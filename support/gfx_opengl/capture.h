@@ -1,8 +1,20 @@
 // Screen capture: the framebuffer as a 24-bit BMP, converted to PNG.
 #pragma once
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 void save_screenshot(const char* prefix);
 // Reads the finished frame and writes it to name (converted to PNG when convert).
 void capture_framebuffer(const char* name, int convert);
 void write_bmp(const uint8_t* pixels, int width, int height, const char* name, int convert);
+
+// The pieces of a capture that need neither GL nor files.
+constexpr int bmp_header_size = 54;
+// Bytes in one BMP row of width pixels: 3 per pixel, padded to 4.
+int bmp_stride(int width);
+void bmp_header(uint8_t header[bmp_header_size], int width, int height);
+// "<prefix>_NNNNN.bmp", NNNNN the clock in 0.3-second steps, wrapping at 100000.
+std::string screenshot_name(std::string_view prefix, double seconds);
+// The BMP name with its extension replaced by ".png" (appended when there is none).
+std::string png_name(std::string_view bmp_name);
