@@ -47,7 +47,9 @@ constexpr int lshift = 0xA0, rshift = 0xA1, lctrl = 0xA2, rctrl = 0xA3, lalt = 0
 
 // Scripted input for halvex-replay: while a script is in use, pump_events takes
 // keys and mouse from it instead of the keyboard. Every pump_events call is one
-// tick; the first call is tick 0. An event reaches the pump of its tick.
+// tick; the first call after input_use_script is tick 0. An event reaches the
+// pump of its tick: down/up set/clear the key, press holds it for exactly that
+// one pump, mouse sets position and held buttons. A null script ends it.
 enum class script_action : uint8_t { down, up, press, mouse };
 struct script_event {
     uint32_t tick;

@@ -1,0 +1,119 @@
+// A scripted stand-in for the platform backend. A test that includes this
+// header (in exactly one file) defines every backend function itself, so the
+// real backend is never linked in. Tests queue messages, set the keyboard and
+// window state, and read back what the neutral code asked of the backend.
+#pragma once
+#include <cstdint>
+#include <cstring>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "support/gfx_opengl/backend.h"
+#include "support/gfx_opengl/gfx_opengl.h"
+
+// One waiting message, as the real backends deliver them while dispatching.
+enum class fake_message_kind { mouse, wheel, close, quit };
+struct fake_message {
+    fake_message_kind kind;
+    uint32_t x = 0, y = 0, wparam = 0;  // mouse: position and held bits; wheel: wparam
+};
+
+struct fake_backend_state {
+    // Inputs the test sets.
+    std::deque<fake_message> messages;   // delivered by the next dispatch, up to a quit
+    uint8_t keys[256] = {};              // the keyboard the next snapshot reports
+    bool minimised = false;
+    int display_width = 1920, display_height = 1080;
+    bool counter_available = true;
+    int64_t counter_frequency = 1000000;
+    int64_t counter = 0;
+    int64_t counter_step = 0;            // added after every counter read
+    uint32_t ticks = 0;
+    uint32_t thread_id = 4242;
+
+    // What the neutral code did.
+    std::vector<std::string> calls;      // every backend call by name, in order
+    std::vector<unsigned> sleeps;
+    int counter_reads = 0;
+
+    int count(const std::string& name) const {
+        int n = 0;
+        for (const std::string& c : calls) n += c == name;
+        return n;
+    }
+};
+
+inline fake_backend_state fake;
+
+// Puts every piece of neutral input state back to its start values.
+inline void reset_platform_state() {
+    fake = fake_backend_state{};
+    std::memset(key_state, 0, sizeof key_state);
+    std::memset(prev_key_state, 0, sizeof prev_key_state);
+    mouse_x = mouse_y = mouse_buttons = 0;
+    mouse_latch = 1;
+    quit_requested = 0;
+    alt_tab_pending = 0;
+    input_use_script(nullptr, 0);
+}
+
+void backend_display_size(int* width, int* height) {
+    fake.calls.push_back("display_size");
+    *width = fake.display_width;
+    *height = fake.display_height;
+}
+void backend_open_window(const char*, void*, int, int) { fake.calls.push_back("open_window"); }
+void backend_swap_buffers() { fake.calls.push_back("swap_buffers"); }
+void backend_release_context() { fake.calls.push_back("release_context"); }
+void backend_show_cursor(bool shown) { fake.calls.push_back(shown ? "show_cursor" : "hide_cursor"); }
+void backend_use_headless_display() { fake.calls.push_back("use_headless_display"); }
+
+int backend_dispatch_messages() {
+    fake.calls.push_back("dispatch");
+    while (!fake.messages.empty()) {
+        fake_message m = fake.messages.front();
+        fake.messages.pop_front();
+        switch (m.kind) {
+        case fake_message_kind::mouse: input_mouse_message(m.x, m.y, m.wparam); break;
+        case fake_message_kind::wheel: input_wheel_message(static_cast<int32_t>(m.wparam)); break;
+        case fake_message_kind::close: run_close_sequence(); break;
+        case fake_message_kind::quit: return 0;
+        }
+    }
+    return 1;
+}
+bool backend_window_minimised() {
+    fake.calls.push_back("minimised?");
+    return fake.minimised;
+}
+void backend_set_topmost() { fake.calls.push_back("topmost"); }
+void backend_minimise() { fake.calls.push_back("minimise"); }
+void backend_keyboard_state(uint8_t state[256]) {
+    fake.calls.push_back("keyboard");
+    std::memcpy(state, fake.keys, 256);
+}
+
+bool backend_counter_frequency(int64_t* counts_per_second) {
+    fake.calls.push_back("counter_frequency");
+    *counts_per_second = fake.counter_frequency;
+    return fake.counter_available;
+}
+int64_t backend_counter() {
+    ++fake.counter_reads;
+    int64_t c = fake.counter;
+    fake.counter += fake.counter_step;
+    return c;
+}
+uint32_t backend_tick_count() { return fake.ticks; }
+
+void* backend_gl_proc_address(const char*) { return nullptr; }
+bool backend_program_path(char*, unsigned) { return false; }
+bool backend_set_current_dir(const char*) { return false; }
+int backend_digitizer_flags() { return 0; }
+void backend_set_cursor_pos(int, int) { fake.calls.push_back("set_cursor_pos"); }
+bool backend_delete_file(const char*) { return false; }
+void backend_sleep_ms(unsigned milliseconds) { fake.sleeps.push_back(milliseconds); }
+uint32_t backend_thread_id() { return fake.thread_id; }
+int backend_run_program(const char* const*) { return -1; }
+bool backend_program_on_path(const char*) { return false; }
