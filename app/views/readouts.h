@@ -2,6 +2,8 @@
 // mode labels and magnet readouts, luminosity texts and bar, beam loss, the
 // Reset label and the help hint.
 #pragma once
+#include <cstddef>
+
 #include "app/beam_state.h"
 
 void draw_coloured_line(double x1, double y1, double x2, double y2, int colour);
@@ -14,3 +16,28 @@ void draw_luminosity_texts(const beam_state* beam);
 void draw_loss_and_reset(beam_state* beam);
 void draw_luminosity_bar(const beam_state* beam);
 void draw_help_hint();
+
+// The formatting behind the drawn lines, apart from the drawing so it can be
+// checked without a GL context. Every line is written into a buffer of
+// readout_text_size bytes: room for "%.2f" of the largest double (309 digits)
+// and the growth of the script markup.
+constexpr size_t readout_text_size = 512;
+// "Luminosity: %.1lf x 10^{%d}" style: label, mantissa and power of ten of
+// value, before the script markup is compiled.
+void format_figure_text(char* out, const char* label, double value);
+void format_loss_text(char* out, int count);
+void format_speed_text(char* out, double speed);
+// "Component #%d %s"; a name byte that rich text would read as the start of an
+// element or a line break is shown as '?', and an index outside the table has
+// no name.
+void format_component_text(char* out, int component);
+// Text and bar colour for a luminosity's power of ten.
+int luminosity_colour(int exponent);
+
+// Margin in pixels around the "Reset" label within which the pointer fires it,
+// as a multiple of the line height: the band reaches one line above and below
+// the label, and the same distance left and right of it.
+constexpr int reset_margin_lines = 1;
+// Whether the pointer at (x, y) lies on the Reset button whose label starts at
+// (left, top), label_width wide, in a font line_height tall.
+bool reset_button_hit(int x, int y, int left, int top, float label_width, int line_height);

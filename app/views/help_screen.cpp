@@ -1,0 +1,61 @@
+// The help page, modal inside a frame and left with the space bar, and the game
+// caption with its goal drawn in the top left corner of every frame.
+#include "help_screen.h"
+
+#include "support/bitmapfonts/bitmapfonts.h"
+#include "support/gfx_opengl/gfx_opengl.h"
+
+static const char key_list[] =
+    "P,K,W,G: Create matched Parallel, K-V, Waterbag or Gaussian beam\n(also resets simulation)\n\n"
+    "2,3: Left/Right Steering Dipoles\n\n"
+    "4,5: Focussing/Defocussing Quadrupoles\n\n"
+    "6,7: Sextupoles\n\n"
+    "8,9: Octupoles\n\n"
+    "0,O: Apply solenoid field\n\n"
+    "D: Toggle momentum spread\n\n"
+    "F: Toggle FODO cell with matched beam\n\n"
+    "I: Toggle ORVEL lattice with matched beam\n\n"
+    "+: Increase simulation speed\n-: Decrease simulation speed\n\n"
+    "H: Toggle highlighting of one particle\n\n"
+    "A: Toggle phase-space graphs\n\n"
+    "L: Toggle luminous particles\n\n"
+    "S: Toggle scraper\nleft/right: Move scraper\n\n"
+    "C: Toggle space-charge (uniform beam approximation)\n\n"
+    "Q/Escape: Quit";
+
+static const char goal_text[] =
+    "Goal: to make the beam as small\nas possible to create collisions.\n\n"
+    "The left/right arrow keys apply\n'quadrupole' magnets to change\nthe beam shape.\n\n"
+    "'Luminosity' of collisions is shown\nat the right of the screen.\n\n"
+    "Press Space Bar to reset.";
+
+void show_help_screen() {
+    // What the frame drew so far shows while the page is drawn into the cleared buffer.
+    present_frame();
+    begin_text();
+    draw_text(100, 90, "Key list:", 0xFFFFFF);
+    end_text();
+    begin_text();
+    draw_text(100, 120, key_list, 0x00FFFF);
+    end_text();
+    begin_text();
+    draw_text(100, 500, "Press space to continue...", 0x0000FF);
+    end_text();
+    present_frame();
+
+    // The F1 press that opened the page must be let go first, or a Space held
+    // with it would close the page at once.
+    while (key_held(vk::f1))
+        if (pump_events()) return;
+    while (!key_held(vk::space))
+        if (pump_events()) return;
+}
+
+void draw_game_caption() {
+    select_font("captionfont");
+    begin_text();
+    draw_text(0, 0, "Particle Beam Focussing Game", 0xFFFFFF);
+    draw_text(0, static_cast<float>(2 * current_line_height), goal_text, 0x80C080);
+    end_text();
+    select_default_font();
+}
