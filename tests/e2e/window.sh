@@ -1,0 +1,153 @@
+#!/usr/bin/env bash
+# The real program in a real X server: its window covers the screen and shows
+# frames, Q held ends it with status 0, a close request from outside
+# (WM_DELETE_WINDOW, as a window manager sends it) ends it with status 0, and
+# with no display at all it prints one fatal line and exits with status 1.
+# Called as: window.sh <path-to-halvex> [<bin-dir>]
+set -euo pipefail
+program=$1
+work=$(mktemp -d)
+xvfb_pid=
+app_pid=
+cleanup() {
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "window.sh: $*" >&2; exit 1; }
+
+# An X server on the first free display number from :95 up.
+for n in $(seq 95 140); do
+  [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
+  Xvfb ":$n" -screen 0 1280x720x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 100); do
+    DISPLAY=":$n" xdotool getdisplaygeometry >/dev/null 2>&1 && break
+    kill -0 "$xvfb_pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  if DISPLAY=":$n" xdotool getdisplaygeometry >/dev/null 2>&1; then
+    export DISPLAY=":$n"
+    break
+  fi
+  kill "$xvfb_pid" 2>/dev/null || true
+  xvfb_pid=
+done
+[ -n "$xvfb_pid" ] || fail "no X server could be started"
+unset WAYLAND_DISPLAY SDL_VIDEODRIVER
+
+# Starts the program and sets window to its mapped window.
+start() {
+  "$program" >"$work/stdout" 2>"$work/stderr" &
+  app_pid=$!
+  window=
+  for _ in $(seq 400); do
+    window=$(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | head -1 || true)
+    [ -n "$window" ] && return 0
+    kill -0 "$app_pid" 2>/dev/null || { cat "$work/stderr" >&2; fail "the program ended before its window appeared"; }
+    sleep 0.05
+  done
+  fail "no window appeared"
+}
+
+# Waits (at most a generous limit, against hangs) for the program to end; sets
+# status to its exit status and elapsed to the seconds it took.
+wait_for_exit() {
+  local begin end
+  begin=$(date +%s.%N)
+  for _ in $(seq 400); do
+    kill -0 "$app_pid" 2>/dev/null || break
+    sleep 0.025
+  done
+  end=$(date +%s.%N)
+  kill -0 "$app_pid" 2>/dev/null && fail "the program did not end within 10 s"
+  status=0
+  wait "$app_pid" || status=$?
+  app_pid=
+  elapsed=$(awk -v a="$begin" -v b="$end" 'BEGIN { printf "%.3f", b - a }')
+}
+
+# Sends WM_DELETE_WINDOW to a window, the close request a window manager makes.
+send_delete_window() {
+  python3 - "$1" <<'PY'
+import ctypes, sys
+x11 = ctypes.CDLL("libX11.so.6")
+x11.XOpenDisplay.restype = ctypes.c_void_p
+x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x11.XInternAtom.restype = ctypes.c_ulong
+x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+x11.XFlush.argtypes = [ctypes.c_void_p]
+x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+class ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+class Event(ctypes.Union):
+    _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
+display = x11.XOpenDisplay(None)
+assert display, "cannot open the display"
+window = int(sys.argv[1])
+event = Event()
+event.xclient.type = 33  # ClientMessage
+event.xclient.window = window
+event.xclient.message_type = x11.XInternAtom(display, b"WM_PROTOCOLS", 0)
+event.xclient.format = 32
+event.xclient.data[0] = x11.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+event.xclient.data[1] = 0  # CurrentTime
+assert x11.XSendEvent(display, window, 0, 0, ctypes.byref(event))
+x11.XFlush(display)
+x11.XCloseDisplay(display)
+PY
+}
+
+# 1. The window covers the screen and frames are presented; Q held ends it.
+start
+info=$(xwininfo -id "$window")
+grep -q 'Absolute upper-left X: *0$' <<<"$info" || fail "window not at x 0: $info"
+grep -q 'Absolute upper-left Y: *0$' <<<"$info" || fail "window not at y 0: $info"
+grep -q 'Width: 1280$' <<<"$info" || fail "window not 1280 wide: $info"
+grep -q 'Height: 720$' <<<"$info" || fail "window not 720 high: $info"
+grep -q 'Map State: IsViewable' <<<"$info" || fail "window not mapped: $info"
+sleep 1
+import -window root "$work/screen.ppm"
+colours=$(python3 - "$work/screen.ppm" <<'PY'
+import sys
+data = open(sys.argv[1], 'rb').read()
+# P6 header: magic, width, height, maximum, then the samples.
+fields, pos = [], 0
+while len(fields) < 4:
+    while data[pos:pos + 1].isspace(): pos += 1
+    start = pos
+    while not data[pos:pos + 1].isspace(): pos += 1
+    fields.append(data[start:pos])
+pixels = data[pos + 1:]
+assert fields[0] == b'P6' and int(fields[1]) == 1280 and int(fields[2]) == 720, fields
+print(len({pixels[i:i + 3] for i in range(0, len(pixels), 3)}))
+PY
+)
+[ "$colours" -gt 1 ] || fail "the screen is one colour after a second"
+xdotool windowfocus --sync "$window" 2>/dev/null || true
+xdotool keydown q
+wait_for_exit
+xdotool keyup q
+[ "$status" -eq 0 ] || fail "Q held: exit status $status"
+[ ! -s "$work/stdout" ] || fail "Q held: unexpected output: $(cat "$work/stdout")"
+echo "Q held: ended with status 0 after ${elapsed}s ($colours colours on screen)"
+
+# 2. A close request from outside ends it with status 0.
+start
+sleep 0.5
+send_delete_window "$window"
+wait_for_exit
+[ "$status" -eq 0 ] || fail "close request: exit status $status"
+echo "close request: ended with status 0 after ${elapsed}s"
+
+# 3. No display at all: one fatal line on standard output, status 1.
+status=0
+env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR "$program" >"$work/stdout" 2>"$work/stderr" || status=$?
+[ "$status" -eq 1 ] || fail "no display: exit status $status"
+printf '\n[FATAL ERROR] Failed To Register The Window Class.\n' | cmp - "$work/stdout" ||
+  fail "no display: stdout was: $(od -c "$work/stdout")"
+echo "no display: one fatal line, status 1"
