@@ -51,8 +51,11 @@ std::string screenshot_name(std::string_view prefix, double seconds) {
 }
 
 std::string png_name(std::string_view bmp_name) {
-    // A leading "." starts a hidden name, not an extension.
-    for (size_t i = bmp_name.size(); i-- > 1;)
+    // Only the file's own name can carry the extension, and a "." that starts
+    // it marks a hidden file, not an extension.
+    size_t folder_end = bmp_name.find_last_of("/\\");
+    size_t first = folder_end == std::string_view::npos ? 0 : folder_end + 1;
+    for (size_t i = bmp_name.size(); i-- > first + 1;)
         if (bmp_name[i] == '.') return std::string(bmp_name.substr(0, i)) + ".png";
     return std::string(bmp_name) + ".png";
 }

@@ -1,0 +1,162 @@
+// Screen capture from a real frame: the BMP holds exactly what GL read, and the
+// PNG conversion keeps or drops the BMP as the converter succeeds or not.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "support/gfx_opengl/capture.h"
+#include "support/gfx_opengl/gfx_opengl.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// An odd width, so every row carries a padding byte.
+constexpr int width = 641, height = 479;
+
+std::vector<uint8_t> read_file(const fs::path& name) {
+    std::ifstream in(name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+uint32_t big_endian_u32(const std::vector<uint8_t>& b, size_t at) {
+    return static_cast<uint32_t>(b[at]) << 24 | b[at + 1] << 16 | b[at + 2] << 8 | b[at + 3];
+}
+
+void expect_png_of_screen_size(const fs::path& name) {
+    std::vector<uint8_t> png = read_file(name);
+    ASSERT_GE(png.size(), 24u) << name;
+    const uint8_t signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    EXPECT_TRUE(std::equal(signature, signature + 8, png.begin())) << name;
+    EXPECT_EQ(big_endian_u32(png, 16), static_cast<uint32_t>(width));
+    EXPECT_EQ(big_endian_u32(png, 20), static_cast<uint32_t>(height));
+}
+
+// Runs every test in a fresh folder, with PATH and the clock put back afterwards.
+struct capture : ::testing::Test {
+    static void SetUpTestSuite() {
+        use_headless_display();
+        override_display_size(width, height);
+        ASSERT_EQ(open_window("test", nullptr), 1);
+    }
+    fs::path dir, previous_dir;
+    std::string saved_path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    void SetUp() override {
+        char pattern[] = "/tmp/halvex_capture_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+        previous_dir = fs::current_path();
+        fs::current_path(dir);
+        draw_test_picture();
+    }
+    void TearDown() override {
+        setenv("PATH", saved_path.c_str(), 1);
+        fs::current_path(previous_dir);
+        fs::remove_all(dir);
+    }
+    // Red in the top-left corner, green in the bottom-right, a grey band across.
+    static void draw_test_picture() {
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        auto quad = [](float x0, float y0, float x1, float y1) {
+            glVertex2f(x0, y0), glVertex2f(x0, y1), glVertex2f(x1, y1), glVertex2f(x1, y0);
+        };
+        glBegin(GL_QUADS);
+        glColor3ub(255, 0, 0);
+        quad(0, 0, 10, 10);
+        glColor3ub(0, 255, 0);
+        quad(width - 10, height - 10, width, height);
+        glColor3ub(90, 90, 90);
+        quad(0, 200, width, 220);
+        glEnd();
+        glFinish();
+    }
+    // A folder holding only a stand-in converter, or nothing at all.
+    fs::path bin_folder() {
+        fs::path bin = dir / "bin";
+        fs::create_directory(bin);
+        return bin;
+    }
+};
+
+TEST_F(capture, bmp_holds_the_frame_as_gl_reads_it) {
+    capture_framebuffer("frame.bmp", 0);
+    std::vector<uint8_t> bmp = read_file("frame.bmp");
+    const size_t stride = 1924;  // 641 x 3 = 1923, padded
+    ASSERT_EQ(bmp.size(), 54 + stride * height);
+
+    std::vector<uint8_t> expected(stride * height);
+    glReadPixels(0, 0, width, height, GL_BGR, GL_UNSIGNED_BYTE, expected.data());
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), bmp.begin() + 54));
+
+    // Bottom row first, blue-green-red: the top-left red is at the start of
+    // the last row, the bottom-right green at the end of the first.
+    const uint8_t* first_row = &bmp[54];
+    const uint8_t* last_row = &bmp[54 + stride * (height - 1)];
+    EXPECT_EQ(last_row[0], 0);
+    EXPECT_EQ(last_row[1], 0);
+    EXPECT_EQ(last_row[2], 255);
+    const uint8_t* bottom_right = first_row + 3 * (width - 1);
+    EXPECT_EQ(bottom_right[0], 0);
+    EXPECT_EQ(bottom_right[1], 255);
+    EXPECT_EQ(bottom_right[2], 0);
+    EXPECT_EQ(first_row[0], 0);
+}
+
+TEST_F(capture, screenshot_is_named_by_the_clock_and_converted) {
+    double (*saved_clock)() = get_time;
+    get_time = [] { return 12.34; };
+    save_screenshot("Halvex");
+    get_time = saved_clock;
+    EXPECT_FALSE(fs::exists("Halvex_00041.bmp"));
+    expect_png_of_screen_size("Halvex_00041.png");
+}
+
+TEST_F(capture, names_reach_the_converter_whole_and_never_a_shell) {
+    const char* name = "my shot; touch pwned $(touch pwned2).bmp";
+    capture_framebuffer(name, 1);
+    EXPECT_FALSE(fs::exists(name));
+    expect_png_of_screen_size("my shot; touch pwned $(touch pwned2).png");
+    EXPECT_FALSE(fs::exists("pwned"));
+    EXPECT_FALSE(fs::exists("pwned2"));
+}
+
+TEST_F(capture, without_a_converter_the_bmp_stays) {
+    setenv("PATH", bin_folder().c_str(), 1);
+    capture_framebuffer("frame.bmp", 1);
+    EXPECT_TRUE(fs::exists("frame.bmp"));
+    EXPECT_FALSE(fs::exists("frame.png"));
+}
+
+TEST_F(capture, a_png_left_from_before_counts_as_converted) {
+    setenv("PATH", bin_folder().c_str(), 1);
+    std::ofstream("frame.png") << "old";
+    capture_framebuffer("frame.bmp", 1);
+    EXPECT_FALSE(fs::exists("frame.bmp"));
+    EXPECT_TRUE(fs::exists("frame.png"));
+}
+
+// `magick` is preferred where it exists, and gets the quality and the two names.
+TEST_F(capture, magick_is_run_with_quality_95_and_both_names) {
+    fs::path bin = bin_folder();
+    fs::path script = bin / "magick";
+    std::ofstream(script) << "#!/bin/sh\n"
+                             "printf '%s|' \"$@\" > magick_args\n"
+                             "/bin/cp \"$3\" \"$4\"\n";
+    fs::permissions(script, fs::perms::owner_all);
+    setenv("PATH", (bin.string() + ":" + saved_path).c_str(), 1);
+    capture_framebuffer("frame.bmp", 1);
+    std::vector<uint8_t> args = read_file("magick_args");
+    EXPECT_EQ(std::string(args.begin(), args.end()), "-quality|95|frame.bmp|frame.png|");
+    EXPECT_FALSE(fs::exists("frame.bmp"));
+    EXPECT_EQ(fs::file_size("frame.png"), 54u + 1924u * height);  // the stand-in's copy
+}
+
+}  // namespace
