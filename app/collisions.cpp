@@ -53,20 +53,25 @@ constexpr double min_separation2 = 1e-12;
 
 void interact_collision_products(collision_product* products, uint32_t n, double d) {
     for (uint32_t i = n; i-- > 1;) {
-        collision_product& pi = products[i];
+        // Record i's own fields stay in registers while it meets every j below it.
+        const double xi = products[i].x, yi = products[i].y;
+        const int colour_i = products[i].colour;
+        double vxi = products[i].vx, vyi = products[i].vy;
         for (uint32_t j = i; j-- > 0;) {
             collision_product& pj = products[j];
-            double dx = pj.x - pi.x, dy = pj.y - pi.y;
+            double dx = pj.x - xi, dy = pj.y - yi;
             double r2 = dx * dx + dy * dy;
             if (!(r2 >= min_separation2)) continue;
             double inverse_r = 1 / std::sqrt(r2);
             double f = inverse_r >= 0.02 ? inverse_r : 50 * (inverse_r * inverse_r);
-            double q = pi.colour == pj.colour ? -2.0 / 3.0 : 1.0 / 3.0;
+            double q = colour_i == pj.colour ? -2.0 / 3.0 : 1.0 / 3.0;
             double a = q * f - 1 / (r2 * r2);
-            pi.vx += a * dx * d;
-            pi.vy += a * dy * d;
+            vxi += a * dx * d;
+            vyi += a * dy * d;
             pj.vx -= a * dx * d;
             pj.vy -= a * dy * d;
         }
+        products[i].vx = vxi;
+        products[i].vy = vyi;
     }
 }

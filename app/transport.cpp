@@ -24,7 +24,10 @@ void add_fodo_quadrupole(beam_state* beam) {
 
 static double largest_magnitude(const double* v, int count) {
     double largest = 0;
-    for (int i = 0; i < count; i++) largest = std::fmax(largest, std::fabs(v[i]));
+    for (int i = 0; i < count; i++) {
+        double magnitude = std::fabs(v[i]);
+        largest = magnitude > largest ? magnitude : largest;
+    }
     return largest;
 }
 
