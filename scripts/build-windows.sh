@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Cross-builds Halvex for 64-bit Windows with mingw-w64, into build-win32:
+#  1. the font blob tool for this machine, in build-host (it runs during the
+#     build, so it cannot be the Windows one);
+#  2. GoogleTest for Windows from Debian's source package (/usr/src/googletest,
+#     package googletest), installed into build-win32/googletest;
+#  3. halvex.exe and the unit tests, whose ctest runs them under Wine.
+# halvex.exe is linked statically and runs on its own from any folder.
+# Needs: g++-mingw-w64-x86-64, wine64, googletest (scripts/install-deps.sh --all).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+jobs=$(nproc)
+toolchain="$root/cmake/mingw-w64-x86_64.cmake"
+host="$root/build-host"
+win="$root/build-win32"
+gtest_src=/usr/src/googletest
+gtest_prefix="$win/googletest"
+
+configure_args=(-DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release -DHALVEX_BENCH=OFF)
+
+if [ -f tools/fontc/CMakeLists.txt ]; then
+  echo "-- host font tool (build-host)"
+  cmake -S . -B "$host" -DCMAKE_BUILD_TYPE=Release -DHALVEX_TESTS=OFF -DHALVEX_BENCH=OFF >/dev/null
+  cmake --build "$host" -j"$jobs" --target fontc
+  configure_args+=(-DHALVEX_HOST_FONTC="$host/tools/fontc/fontc")
+fi
+
+if [ ! -f "$gtest_prefix/lib/cmake/GTest/GTestConfig.cmake" ]; then
+  echo "-- GoogleTest for Windows from $gtest_src"
+  cmake -S "$gtest_src" -B "$win/googletest-build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$gtest_prefix" >/dev/null
+  cmake --build "$win/googletest-build" -j"$jobs" --target install >/dev/null
+fi
+configure_args+=(-DGTest_DIR="$gtest_prefix/lib/cmake/GTest")
+
+echo "-- Windows build (build-win32)"
+cmake -S . -B "$win" "${configure_args[@]}" >/dev/null
+cmake --build "$win" -j"$jobs"
+
+exe="$win/app/halvex.exe"
+echo "-- DLLs halvex.exe needs:"
+x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^\s*DLL Name: /   /p'
