@@ -1,7 +1,6 @@
 // The OS services through the real SDL backend: program folder, files,
 // running programs without a shell, the PATH search, the clock and sleeping.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -14,7 +13,7 @@ namespace {
 TEST(Services, WorkingDirectoryBecomesTheProgramsFolder) {
     std::filesystem::path program = std::filesystem::canonical("/proc/self/exe");
     std::filesystem::path before = std::filesystem::current_path();
-    chdir("/");
+    std::filesystem::current_path("/");
     set_working_dir_to_program_folder();
     EXPECT_EQ(std::filesystem::current_path(), program.parent_path());
     std::filesystem::current_path(before);

@@ -1,56 +1,56 @@
 // Fatal reports: the exact line on standard output, the pause, exit status 1,
 // the message copy, the report context and a cleared handler. report_fatal
-// ends the process, so each case runs it in a child process.
+// ends the process, so those cases run as death tests; their child sends its
+// standard output to standard error, where the death test reads it.
 #include "support/report/report.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
 #include <string>
+#ifdef _WIN32
+#include <io.h>
+#define dup2 _dup2
+#else
+#include <unistd.h>
+#endif
 
 #include "fake_backend.h"
 
 namespace {
 
-struct child_result {
-    std::string out;
-    int status;  // exit status, or -1 when the child did not exit normally
-};
-
-// Runs body in a child whose standard output is captured.
-child_result run_in_child(void (*body)()) {
-    int fds[2];
-    if (pipe(fds) != 0) return {"", -2};
-    std::fflush(stdout);
-    pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        dup2(fds[1], STDOUT_FILENO);
-        body();
-        _exit(99);  // report_fatal should not return
+// A death-test pattern that matches exactly this text.
+std::string exactly(const std::string& text) {
+    std::string pattern = "^";
+    for (char c : text) {
+        if (c == '\n') {
+#ifdef _WIN32
+            pattern += "\r?";  // text-mode streams write a line end as CR LF
+#endif
+            pattern += '\n';
+            continue;
+        }
+        if (std::strchr(".[](){}*+?^$|\\", c)) pattern += '\\';
+        pattern += c;
     }
-    close(fds[1]);
-    child_result r{"", -1};
-    char buf[512];
-    ssize_t n;
-    while ((n = read(fds[0], buf, sizeof buf)) > 0) r.out.append(buf, static_cast<size_t>(n));
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (WIFEXITED(status)) r.status = WEXITSTATUS(status);
-    return r;
+    return pattern + "$";
 }
 
-TEST(Report, FatalPrintsOneLineAndExitsWithStatusOne) {
-    child_result r = run_in_child([] {
-        std::printf("partial output");
-        report_fatal("gfx_opengl", 595, "Window Creation Error.", 0);
-    });
-    EXPECT_EQ(r.out, "partial output\n[FATAL ERROR] Window Creation Error.\n");
-    EXPECT_EQ(r.status, 1);
+void stdout_to_stderr() {
+    std::fflush(stdout);
+    dup2(2, 1);
+}
+
+TEST(ReportDeathTest, FatalPrintsOneLineAndExitsWithStatusOne) {
+    EXPECT_EXIT(
+        {
+            reset_platform_state();
+            stdout_to_stderr();
+            std::printf("partial output");
+            report_fatal("gfx_opengl", 595, "Window Creation Error.", 0);
+        },
+        ::testing::ExitedWithCode(1), exactly("partial output\n[FATAL ERROR] Window Creation Error.\n"));
 }
 
 TEST(Report, DefaultHandlerPrintsThenPausesTwoAndAHalfSeconds) {
@@ -74,50 +74,58 @@ char scratch[64];
 // A handler that shows the record it was given, after spoiling the caller's buffer.
 void describing_handler(report_record* r) {
     std::strcpy(scratch, "overwritten");
-    std::printf("index=%d count=%u kind=%d source=%s line=%d thread=%u owns=%d time=%g values=%g,%g answer=%d "
-                "message=%s caller_buffer=%s\n",
-                static_cast<int>(r - array_at<report_record>(&report_context, 0)), report_context.count, r->kind,
-                r->source, r->line, r->thread, r->owns_message, r->time, r->values[0], r->values[1], r->answer,
-                r->message, scratch);
+    std::printf("created=%d index=%d count=%u kind=%d source=%s line=%d thread=%u owns=%d time=%g values=%g,%g "
+                "answer=%d message=%s caller_buffer=%s\n",
+                report_context_created, static_cast<int>(r - array_at<report_record>(&report_context, 0)),
+                report_context.count, r->kind, r->source, r->line, r->thread, r->owns_message, r->time,
+                r->values[0], r->values[1], r->answer, r->message, scratch);
 }
 
-TEST(Report, FirstReportCreatesTheContextAndFillsIndexZeroWithACopy) {
-    child_result r = run_in_child([] {
-        reset_platform_state();
-        fake.thread_id = 77;
-        fake.counter_frequency = 1000;
-        fake.counter = 1500;
-        report_handler = describing_handler;
-        std::snprintf(scratch, sizeof scratch, "Font '%s' required texture of size %dx%d", "ncgibig", 64, 9000);
-        report_fatal("bitmapfonts", 1321, scratch, 1);
-    });
-    EXPECT_EQ(r.out,
-              "index=0 count=1 kind=5 source=bitmapfonts line=1321 thread=77 owns=1 time=1.5 values=0,0 answer=0 "
-              "message=Font 'ncgibig' required texture of size 64x9000 caller_buffer=overwritten\n");
-    EXPECT_EQ(r.status, 1);
+TEST(ReportDeathTest, FirstReportCreatesTheContextAndFillsIndexZeroWithACopy) {
+    EXPECT_EXIT(
+        {
+            reset_platform_state();
+            stdout_to_stderr();
+            fake.thread_id = 77;
+            fake.counter_frequency = 1000;
+            fake.counter = 1500;
+            if (report_context_created) std::printf("context existed before the first report\n");
+            report_handler = describing_handler;
+            std::snprintf(scratch, sizeof scratch, "Font '%s' required texture of size %dx%d", "ncgibig", 64, 9000);
+            report_fatal("bitmapfonts", 1321, scratch, 1);
+        },
+        ::testing::ExitedWithCode(1),
+        exactly("created=1 index=0 count=1 kind=5 source=bitmapfonts line=1321 thread=77 owns=1 time=1.5 "
+                "values=0,0 answer=0 message=Font 'ncgibig' required texture of size 64x9000 "
+                "caller_buffer=overwritten\n"));
 }
 
-TEST(Report, ConstantMessageIsNotCopied) {
-    static const char* const text = "Can't activate GLRC.";
-    child_result r = run_in_child([] {
-        reset_platform_state();
-        report_handler = [](report_record* rec) {
-            std::printf("owns=%d same=%d\n", rec->owns_message, rec->message == text);
-        };
-        report_fatal("gfx_opengl", 625, text, 0);
-    });
-    EXPECT_EQ(r.out, "owns=0 same=1\n");
-    EXPECT_EQ(r.status, 1);
+const char* const constant_text = "Can't activate GLRC.";
+
+void identity_handler(report_record* r) {
+    std::printf("owns=%d same=%d\n", r->owns_message, r->message == constant_text);
 }
 
-TEST(Report, ClearedHandlerPrintsNothingAndStillExitsOne) {
-    child_result r = run_in_child([] {
-        reset_platform_state();
-        report_handler = nullptr;
-        report_fatal("halvex", 391, "GRAPHICS() macro not called at LOOP start, or no resolution specified", 0);
-    });
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.status, 1);
+TEST(ReportDeathTest, ConstantMessageIsNotCopied) {
+    EXPECT_EXIT(
+        {
+            reset_platform_state();
+            stdout_to_stderr();
+            report_handler = identity_handler;
+            report_fatal("gfx_opengl", 625, constant_text, 0);
+        },
+        ::testing::ExitedWithCode(1), exactly("owns=0 same=1\n"));
+}
+
+TEST(ReportDeathTest, ClearedHandlerPrintsNothingAndStillExitsOne) {
+    EXPECT_EXIT(
+        {
+            reset_platform_state();
+            stdout_to_stderr();
+            report_handler = nullptr;
+            report_fatal("halvex", 391, "GRAPHICS() macro not called at LOOP start, or no resolution specified", 0);
+        },
+        ::testing::ExitedWithCode(1), "^$");
 }
 
 }  // namespace
