@@ -1,5 +1,5 @@
-// The OS services the program calls directly: the program folder as working
-// directory, touch detection, cursor placement, file deletion, sleeping, the
+// The OS services the program calls directly: the program folder (or a given
+// folder) as working directory, touch detection, cursor placement, file deletion, sleeping, the
 // thread number, running an external program, and GL entry-point lookup.
 #include "backend.h"
 #include "gfx_opengl.h"
@@ -16,6 +16,8 @@ void set_working_dir_to_program_folder() {
     *cut = '\0';
     backend_set_current_dir(path);
 }
+
+bool set_working_dir(const char* folder) { return backend_set_current_dir(folder); }
 
 int detect_touch_screen() {
     int flags = backend_digitizer_flags();

@@ -16,6 +16,10 @@ TEST(Services, WorkingDirectoryBecomesTheProgramsFolder) {
     std::filesystem::current_path("/");
     set_working_dir_to_program_folder();
     EXPECT_EQ(std::filesystem::current_path(), program.parent_path());
+    EXPECT_TRUE(set_working_dir("/"));
+    EXPECT_EQ(std::filesystem::current_path(), std::filesystem::path("/"));
+    EXPECT_FALSE(set_working_dir("/halvex-no-such-folder"));
+    EXPECT_EQ(std::filesystem::current_path(), std::filesystem::path("/"));
     std::filesystem::current_path(before);
 }
 
