@@ -1,6 +1,7 @@
 // The OS services the program calls directly: the program folder (or a given
-// folder) as working directory, touch detection, cursor placement, file deletion, sleeping, the
-// thread number, running an external program, and GL entry-point lookup.
+// folder) as working directory, touch detection, cursor placement, file
+// deletion, sleeping, the thread number, running an external program, and GL
+// entry-point lookup.
 #include "backend.h"
 #include "gfx_opengl.h"
 
