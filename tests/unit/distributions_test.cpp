@@ -287,7 +287,7 @@ TEST(ChooseBeam, FirstRuleThatAppliesWins) {
     }
     // Held since the previous pump is not a press.
     clear_keys();
-    key_state['P'] = prev_key_state['P'] = 0x80;
+    key_state[int('P')] = prev_key_state[int('P')] = 0x80;
     beam_state beam{};
     beam.count = 10000;
     beam_kind kind;
