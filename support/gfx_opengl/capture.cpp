@@ -8,8 +8,7 @@
 #include <cstdlib>
 
 #include "gfx_opengl.h"
-
-int bmp_stride(int width) { return (3 * width + 3) & ~3; }
+#include "texture.h"
 
 static void put_u16(uint8_t* at, uint32_t v) {
     at[0] = static_cast<uint8_t>(v);
@@ -22,7 +21,7 @@ static void put_u32(uint8_t* at, uint32_t v) {
 }
 
 void bmp_header(uint8_t header[bmp_header_size], int width, int height) {
-    uint32_t pixel_bytes = static_cast<uint32_t>(bmp_stride(width)) * static_cast<uint32_t>(height);
+    uint32_t pixel_bytes = static_cast<uint32_t>(texture_stride(width, 3)) * static_cast<uint32_t>(height);
     header[0] = 'B';
     header[1] = 'M';
     put_u32(header + 2, bmp_header_size + pixel_bytes);
@@ -77,7 +76,7 @@ void write_bmp(const uint8_t* pixels, int width, int height, const char* name, i
     uint8_t header[bmp_header_size];
     bmp_header(header, width, height);
     std::fwrite(header, 1, sizeof header, file);
-    std::fwrite(pixels, 1, static_cast<size_t>(bmp_stride(width)) * static_cast<size_t>(height), file);
+    std::fwrite(pixels, 1, static_cast<size_t>(texture_stride(width, 3)) * static_cast<size_t>(height), file);
     std::fclose(file);
     if (!convert) return;
 
@@ -96,7 +95,7 @@ void capture_framebuffer(const char* name, int convert) {
     // The default pack alignment of 4 gives exactly the BMP's padded rows, and
     // GL's bottom-up rows are the BMP's order.
     auto* pixels = static_cast<uint8_t*>(
-        std::malloc(static_cast<size_t>(bmp_stride(screen_width)) * static_cast<size_t>(screen_height)));
+        std::malloc(static_cast<size_t>(texture_stride(screen_width, 3)) * static_cast<size_t>(screen_height)));
     if (!pixels) return;
     glReadPixels(0, 0, screen_width, screen_height, GL_BGR, GL_UNSIGNED_BYTE, pixels);
     write_bmp(pixels, screen_width, screen_height, name, convert);

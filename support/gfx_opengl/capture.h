@@ -10,9 +10,9 @@ void capture_framebuffer(const char* name, int convert);
 void write_bmp(const uint8_t* pixels, int width, int height, const char* name, int convert);
 
 // The pieces of a capture that need neither GL nor files.
+// BMP rows are laid out as GL packs them at the default alignment of 4:
+// texture_stride(width, 3) bytes each.
 constexpr int bmp_header_size = 54;
-// Bytes in one BMP row of width pixels: 3 per pixel, padded to 4.
-int bmp_stride(int width);
 void bmp_header(uint8_t header[bmp_header_size], int width, int height);
 // "<prefix>_NNNNN.bmp", NNNNN the clock in 0.3-second steps, wrapping at 100000.
 std::string screenshot_name(std::string_view prefix, double seconds);

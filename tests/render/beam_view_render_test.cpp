@@ -243,7 +243,7 @@ double fake_now = 1000.0;
 double fake_clock() { return fake_now; }
 bool collision_pass_done = false;
 
-struct collisions : gl_window {
+struct collision_products : gl_window {
     double (*saved_clock)() = nullptr;
     growable_array list{};
     void SetUp() override {
@@ -267,7 +267,7 @@ struct collisions : gl_window {
 };
 
 // Must be the first pass of the process: the previous-call time starts unset.
-TEST_F(collisions, first_pass_moves_nothing_and_a_lone_product_keeps_its_velocity) {
+TEST_F(collision_products, first_pass_moves_nothing_and_a_lone_product_keeps_its_velocity) {
     ASSERT_FALSE(collision_pass_done);
     add(10, 20, 5, -3, 0);
     pass(7);  // however long ago the clock started, the first pass sees d = 0
@@ -282,7 +282,7 @@ TEST_F(collisions, first_pass_moves_nothing_and_a_lone_product_keeps_its_velocit
     EXPECT_EQ(list.alias, nullptr);
 }
 
-TEST_F(collisions, products_are_coloured_halos_round_white_cores) {
+TEST_F(collision_products, products_are_coloured_halos_round_white_cores) {
     pass(0);
     struct {
         double x, y;
@@ -319,7 +319,7 @@ TEST_F(collisions, products_are_coloured_halos_round_white_cores) {
     }
 }
 
-TEST_F(collisions, product_on_the_half_width_stays_and_one_pixel_beyond_goes) {
+TEST_F(collision_products, product_on_the_half_width_stays_and_one_pixel_beyond_goes) {
     pass(0);
     struct {
         double x, y;
@@ -337,7 +337,7 @@ TEST_F(collisions, product_on_the_half_width_stays_and_one_pixel_beyond_goes) {
     }
 }
 
-TEST_F(collisions, removal_that_shrinks_the_storage_is_followed_by_the_pass) {
+TEST_F(collision_products, removal_that_shrinks_the_storage_is_followed_by_the_pass) {
     pass(0);
     // Two products on screen at the front, ten off screen behind them: removing
     // the ten shrinks the storage three times before the two are moved.
@@ -355,7 +355,7 @@ TEST_F(collisions, removal_that_shrinks_the_storage_is_followed_by_the_pass) {
     EXPECT_NEAR(product(1).y, -10, 1e-3);
 }
 
-TEST_F(collisions, like_colours_repel_and_unlike_attract) {
+TEST_F(collision_products, like_colours_repel_and_unlike_attract) {
     pass(0);
     add(-30, 0, 0, 0, 0);
     add(30, 0, 0, 0, 0);

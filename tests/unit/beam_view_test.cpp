@@ -7,13 +7,13 @@
 
 namespace {
 
-struct sprite_fixture : ::testing::Test {
+struct sprite_image : ::testing::Test {
     uint8_t image[sprite_image_bytes];
     void SetUp() override { make_sprite_image(image); }
     const uint8_t* texel(int i, int j) const { return image + (j * sprite_size + i) * 3; }
 };
 
-TEST_F(sprite_fixture, named_texels_have_their_values) {
+TEST_F(sprite_image, named_texels_have_their_values) {
     struct {
         int i, j, value;
     } cases[] = {
@@ -32,7 +32,7 @@ TEST_F(sprite_fixture, named_texels_have_their_values) {
     }
 }
 
-TEST_F(sprite_fixture, every_texel_is_grey_lit_inside_and_dark_from_radius_16) {
+TEST_F(sprite_image, every_texel_is_grey_lit_inside_and_dark_from_radius_16) {
     for (int j = 0; j < sprite_size; ++j)
         for (int i = 0; i < sprite_size; ++i) {
             const uint8_t* t = texel(i, j);
@@ -49,7 +49,7 @@ TEST_F(sprite_fixture, every_texel_is_grey_lit_inside_and_dark_from_radius_16) {
 
 // Twelve spokes every 30 degrees: mirror-symmetric about the centre row, the
 // centre column and the diagonal, texel for texel.
-TEST_F(sprite_fixture, glow_is_symmetric_about_its_centre) {
+TEST_F(sprite_image, glow_is_symmetric_about_its_centre) {
     for (int j = 1; j < sprite_size; ++j)
         for (int i = 1; i < sprite_size; ++i) {
             ASSERT_EQ(texel(i, j)[0], texel(32 - i, j)[0]) << i << "," << j;
@@ -58,7 +58,7 @@ TEST_F(sprite_fixture, glow_is_symmetric_about_its_centre) {
         }
 }
 
-TEST_F(sprite_fixture, brightness_falls_from_the_centre_along_a_row) {
+TEST_F(sprite_image, brightness_falls_from_the_centre_along_a_row) {
     // Row 16 lies on a spoke all the way, so only the radial fall-off shows.
     for (int i = 17; i < 32; ++i) EXPECT_LE(texel(i, 16)[0], texel(i - 1, 16)[0]) << i;
 }

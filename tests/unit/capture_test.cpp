@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/gfx_opengl/capture.h"
+#include "support/gfx_opengl/texture.h"
 
 namespace {
 
@@ -75,7 +76,7 @@ TEST_F(write_bmp_test, header_and_padded_rows_read_back) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
-        ASSERT_EQ(bmp_stride(c.width), c.stride);
+        ASSERT_EQ(texture_stride(c.width, 3), c.stride);
         // Every byte distinct from its neighbours, padding included, so a
         // shifted or reordered row shows.
         std::vector<uint8_t> pixels(static_cast<size_t>(c.stride) * c.height);
