@@ -31,10 +31,13 @@ struct fake_backend_state {
     int64_t counter_step = 0;            // added after every counter read
     uint32_t ticks = 0;
     uint32_t thread_id = 4242;
+    std::string program_path;            // empty: the path cannot be had
+    int digitizer_flags = 0;
 
     // What the neutral code did.
     std::vector<std::string> calls;      // every backend call by name, in order
     std::vector<unsigned> sleeps;
+    std::vector<std::string> current_dirs;  // every folder made current
     int counter_reads = 0;
 
     int count(const std::string& name) const {
@@ -108,9 +111,16 @@ int64_t backend_counter() {
 uint32_t backend_tick_count() { return fake.ticks; }
 
 void* backend_gl_proc_address(const char*) { return nullptr; }
-bool backend_program_path(char*, unsigned) { return false; }
-bool backend_set_current_dir(const char*) { return false; }
-int backend_digitizer_flags() { return 0; }
+bool backend_program_path(char* buffer, unsigned size) {
+    if (fake.program_path.empty() || fake.program_path.size() >= size) return false;
+    std::memcpy(buffer, fake.program_path.c_str(), fake.program_path.size() + 1);
+    return true;
+}
+bool backend_set_current_dir(const char* path) {
+    fake.current_dirs.push_back(path);
+    return true;
+}
+int backend_digitizer_flags() { return fake.digitizer_flags; }
 void backend_set_cursor_pos(int, int) { fake.calls.push_back("set_cursor_pos"); }
 bool backend_delete_file(const char*) { return false; }
 void backend_sleep_ms(unsigned milliseconds) { fake.sleeps.push_back(milliseconds); }

@@ -1,0 +1,68 @@
+// Opening, presenting and closing as the neutral window code asks the backend
+// for them: the zero-size display, the display-size override, the key arrays,
+// the hidden cursor, the buffer swap and the close sequence. (The GL state
+// itself is checked against real OpenGL in the render tests.)
+#include <gtest/gtest.h>
+
+#include "fake_backend.h"
+
+namespace {
+
+class Opening : public ::testing::Test {
+protected:
+    void SetUp() override {
+        reset_platform_state();
+        override_display_size(-1, -1);
+    }
+};
+
+TEST_F(Opening, ZeroSizedDisplayCreatesNothing) {
+    struct {
+        int width, height;
+    } sizes[] = {{0, 1080}, {1920, 0}, {0, 0}};
+    for (const auto& s : sizes) {
+        reset_platform_state();
+        fake.display_width = s.width;
+        fake.display_height = s.height;
+        key_state['A'] = 0x80;
+        EXPECT_EQ(open_window("title", nullptr), 0);
+        EXPECT_EQ(fake.calls, std::vector<std::string>{"display_size"});
+        EXPECT_EQ(screen_width, s.width);
+        EXPECT_EQ(key_state['A'], 0x80);  // left as it was
+    }
+}
+
+TEST_F(Opening, OpensAtTheDisplaySizeWithClearedKeysAndAHiddenCursor) {
+    key_state['A'] = 0x80;
+    prev_key_state['B'] = 0x80;
+    EXPECT_EQ(open_window("title", nullptr), 1);
+    EXPECT_EQ(fake.calls, (std::vector<std::string>{"display_size", "open_window", "hide_cursor"}));
+    EXPECT_EQ(screen_width, 1920);
+    EXPECT_EQ(screen_height, 1080);
+    EXPECT_EQ(key_state['A'], 0);
+    EXPECT_EQ(prev_key_state['B'], 0);
+}
+
+TEST_F(Opening, OverrideReplacesTheDisplaySize) {
+    override_display_size(640, 360);
+    EXPECT_EQ(open_window("title", nullptr), 1);
+    EXPECT_EQ(fake.count("display_size"), 0);
+    EXPECT_EQ(screen_width, 640);
+    EXPECT_EQ(screen_height, 360);
+
+    override_display_size(0, 360);
+    EXPECT_EQ(open_window("title", nullptr), 0);
+}
+
+TEST_F(Opening, PresentSwapsAndCloseReleasesTheContextAndRequestsQuit) {
+    present_frame();
+    present_frame();
+    EXPECT_EQ(fake.count("swap_buffers"), 2);
+    EXPECT_EQ(quit_requested, 0);
+    run_close_sequence();
+    EXPECT_EQ(fake.calls.back(), "release_context");
+    EXPECT_EQ(quit_requested, 1);
+    EXPECT_EQ(pump_events(), 1);
+}
+
+}  // namespace
