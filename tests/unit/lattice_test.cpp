@@ -7,7 +7,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -56,9 +55,9 @@ beam_state beam_at(double distance) {
 TEST(LatticeFile, BuiltInTextIsLaidOutInTabColumnsWithCrLf) {
     std::string text = built_in_text();
     ASSERT_EQ(text.size(), 1481u);
-    const char* source_dir = std::getenv("HALVEX_SOURCE_DIR");
-    ASSERT_NE(source_dir, nullptr);
-    EXPECT_EQ(text, read_bytes(std::filesystem::path(source_dir) / "data/orvel_sp.txt"));
+    // The embedded bytes are the data file's, unchanged by the build.
+    std::filesystem::path data_file = std::filesystem::path(__FILE__).parent_path() / "../../data/orvel_sp.txt";
+    EXPECT_EQ(text, read_bytes(data_file));
     ASSERT_EQ(text.substr(text.size() - 2), "\r\n");
 
     std::vector<std::string> lines;
