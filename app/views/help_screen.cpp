@@ -29,9 +29,7 @@ static const char goal_text[] =
     "'Luminosity' of collisions is shown\nat the right of the screen.\n\n"
     "Press Space Bar to reset.";
 
-void show_help_screen() {
-    // What the frame drew so far shows while the page is drawn into the cleared buffer.
-    present_frame();
+void draw_help_page() {
     begin_text();
     draw_text(100, 90, "Key list:", 0xFFFFFF);
     end_text();
@@ -41,6 +39,12 @@ void show_help_screen() {
     begin_text();
     draw_text(100, 500, "Press space to continue...", 0x0000FF);
     end_text();
+}
+
+void show_help_screen() {
+    // What the frame drew so far shows while the page is drawn into the cleared buffer.
+    present_frame();
+    draw_help_page();
     present_frame();
 
     // The F1 press that opened the page must be let go first, or a Space held

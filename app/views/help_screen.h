@@ -1,5 +1,9 @@
 // The modal help page and the game caption.
 #pragma once
 
+// Presents the frame so far, shows the help page and waits, pumping events,
+// until F1 is up and Space is held, or the pump reports quit.
 void show_help_screen();
+// The page itself: "Key list:", the key list and the way back, in the current font.
+void draw_help_page();
 void draw_game_caption();

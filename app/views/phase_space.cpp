@@ -13,9 +13,7 @@
 #include "support/bitmapfonts/bitmapfonts.h"
 #include "support/gfx_opengl/gfx_opengl.h"
 
-// Largest |x|, |x'|, |y|, |y'| seen since R was last held; they outlive new
-// beams, mode changes and the panel being switched off.
-static double held_max[4];
+double phase_space_held_max[4];
 
 constexpr int reset_maxima_key = 0x52;  // R
 
@@ -50,17 +48,17 @@ void draw_phase_space_panel(const double* x, const double* y, const double* xp, 
     draw_coloured_line(5 * W / 6, H / 2, 5 * W / 6, H - 1, 0x808080);
 
     if (key_held(reset_maxima_key))
-        for (double& m : held_max) m = 0;
+        for (double& m : phase_space_held_max) m = 0;
     const double current[4] = {largest_magnitude(x, count), largest_magnitude(xp, count),
                                largest_magnitude(y, count), largest_magnitude(yp, count)};
+    double* held = phase_space_held_max;
     for (int i = 0; i < 4; i++)
-        if (current[i] > held_max[i]) held_max[i] = current[i];
+        if (current[i] > held[i]) held[i] = current[i];
 
     char text[256];
     std::snprintf(text, sizeof text,
                   "Max |x| = %lg m (%lg)\nMax |x'| = %lg (%lg)\nMax |y| = %lg m (%lg)\nMax |y'| = %lg (%lg)",
-                  current[0], held_max[0], current[1], held_max[1], current[2], held_max[2], current[3],
-                  held_max[3]);
+                  current[0], held[0], current[1], held[1], current[2], held[2], current[3], held[3]);
     select_font("ncgismall");
     begin_text();
     draw_text(static_cast<float>(0.45 * W), static_cast<float>(row), text, 0xFFFFFF);

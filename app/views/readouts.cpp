@@ -54,7 +54,7 @@ void format_component_text(char* out, int component) {
     if (component >= 0 && component < lattice_count) {
         for (int i = 0; i < lattice_name_size - 1 && lattice_name[component][i]; i++) {
             unsigned char c = static_cast<unsigned char>(lattice_name[component][i]);
-            name[i] = c == 2 || c == 5 || c == 10 ? '?' : static_cast<char>(c);
+            name[i] = c == 2 || c == 5 ? '?' : static_cast<char>(c);
         }
     }
     std::snprintf(out, readout_text_size, "Component #%d %s", component, name);

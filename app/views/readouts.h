@@ -27,9 +27,9 @@ constexpr size_t readout_text_size = 512;
 void format_figure_text(char* out, const char* label, double value);
 void format_loss_text(char* out, int count);
 void format_speed_text(char* out, double speed);
-// "Component #%d %s"; a name byte that rich text would read as the start of an
-// element or a line break is shown as '?', and an index outside the table has
-// no name.
+// "Component #%d %s"; a name byte that rich text would read as the start of a
+// glyph reference or a command is shown as '?', and an index outside the
+// table has no name.
 void format_component_text(char* out, int component);
 // Text and bar colour for a luminosity's power of ten.
 int luminosity_colour(int exponent);
