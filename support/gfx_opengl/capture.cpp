@@ -93,9 +93,10 @@ void write_bmp(const uint8_t* pixels, int width, int height, const char* name, i
 
 void capture_framebuffer(const char* name, int convert) {
     // The default pack alignment of 4 gives exactly the BMP's padded rows, and
-    // GL's bottom-up rows are the BMP's order.
+    // GL's bottom-up rows are the BMP's order. GL leaves the padding alone, so
+    // it is zeroed here rather than written out as whatever memory held.
     auto* pixels = static_cast<uint8_t*>(
-        std::malloc(static_cast<size_t>(texture_stride(screen_width, 3)) * static_cast<size_t>(screen_height)));
+        std::calloc(static_cast<size_t>(texture_stride(screen_width, 3)) * static_cast<size_t>(screen_height), 1));
     if (!pixels) return;
     glReadPixels(0, 0, screen_width, screen_height, GL_BGR, GL_UNSIGNED_BYTE, pixels);
     write_bmp(pixels, screen_width, screen_height, name, convert);

@@ -92,7 +92,7 @@ TEST_F(capture, bmp_holds_the_frame_as_gl_reads_it) {
     const size_t stride = 1924;  // 641 x 3 = 1923, padded
     ASSERT_EQ(bmp.size(), 54 + stride * height);
 
-    std::vector<uint8_t> expected(stride * height);
+    std::vector<uint8_t> expected(stride * height);  // zeroed, padding included
     glReadPixels(0, 0, width, height, GL_BGR, GL_UNSIGNED_BYTE, expected.data());
     EXPECT_TRUE(std::equal(expected.begin(), expected.end(), bmp.begin() + 54));
 
@@ -108,6 +108,9 @@ TEST_F(capture, bmp_holds_the_frame_as_gl_reads_it) {
     EXPECT_EQ(bottom_right[1], 255);
     EXPECT_EQ(bottom_right[2], 0);
     EXPECT_EQ(first_row[0], 0);
+
+    // The padding byte of every row is zero, not left-over memory.
+    for (int row = 0; row < height; ++row) ASSERT_EQ(bmp[54 + stride * row + 3 * width], 0) << "row " << row;
 }
 
 TEST_F(capture, screenshot_is_named_by_the_clock_and_converted) {
