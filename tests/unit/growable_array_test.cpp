@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -12,6 +13,7 @@ struct Array : ::testing::Test {
     growable_array a{};
     int* view = nullptr;  // follows the storage through the alias
     void SetUp() override { array_init(&a, sizeof(int), reinterpret_cast<void**>(&view)); }
+    void TearDown() override { std::free(a.data); }  // arrays are never released by the program
     void append(int v) { array_append(&a, &v); }
     std::vector<int> contents() const { return {view, view + a.count}; }
 };
@@ -91,6 +93,7 @@ TEST_F(Array, NeverShrinksBelowTheMinimum) {
     EXPECT_EQ(big.count, 0u);
     array_remove(&big, 0);
     EXPECT_EQ(big.count, 0u);
+    std::free(big.data);
 }
 
 TEST_F(Array, ClearGivesBackTheStorage) {
@@ -121,6 +124,7 @@ TEST(GrowableArray, LargeElementsAreCopiedWhole) {
     EXPECT_EQ(moved->tag, 'a' + 19);
     EXPECT_EQ(moved->values[4], 95.0);
     EXPECT_EQ(array_at<record>(&a, 18)->values[2], 54.0);
+    std::free(a.data);
 }
 
 }  // namespace
