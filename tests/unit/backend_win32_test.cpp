@@ -1,0 +1,132 @@
+// The Win32 backend's services, run for real (under Wine on Linux): starting a
+// program directly with arguments that survive the C runtime's command-line
+// parsing, its exit status, the program search, the program's folder as the
+// working directory (a drive root included), file deletion and the counter.
+// Windows only: elsewhere this file holds no tests.
+#ifdef _WIN32
+#include <gtest/gtest.h>
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "support/gfx_opengl/backend.h"
+#include "support/gfx_opengl/gfx_opengl.h"
+
+namespace {
+
+constexpr char echo_flag[] = "--echo-arguments-to";
+
+// Started as "<this test> --echo-arguments-to <file> args...", the program
+// writes each argument as the C runtime parsed it, in brackets, one a line,
+// and exits with the argument count before any test runs.
+[[maybe_unused]] const bool echo_child = [] {
+    if (__argc < 3 || std::strcmp(__argv[1], echo_flag) != 0) return false;
+    std::FILE* out = std::fopen(__argv[2], "wb");
+    if (!out) std::exit(-2);
+    for (int i = 3; i < __argc; ++i) std::fprintf(out, "[%s]\n", __argv[i]);
+    std::fclose(out);
+    std::exit(__argc);
+}();
+
+std::string own_path() {
+    char path[MAX_PATH];
+    DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
+    return std::string(path, n);
+}
+
+std::string current_dir() {
+    char path[MAX_PATH];
+    DWORD n = GetCurrentDirectoryA(sizeof path, path);
+    return std::string(path, n);
+}
+
+std::string read_file(const char* name) {
+    std::string text;
+    if (std::FILE* f = std::fopen(name, "rb")) {
+        char buffer[512];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, n);
+        std::fclose(f);
+    }
+    return text;
+}
+
+TEST(Win32RunProgram, ArgumentsArriveUnchangedAndTheExitStatusComesBack) {
+    std::string self = own_path();
+    const char* out = "echo_arguments.txt";
+    // Blanks, empty, quotes and backslashes in every position the quoting treats differently.
+    const char* const cases[] = {"plain",     "two words", "",          "tab\there",      "say \"hi\"",
+                                 "a\\b",      "C:\\dir with space\\", "x\\\\\"y", "\\\\server\\share",
+                                 "trail\\\\"};
+    const int n = sizeof cases / sizeof cases[0];
+    const char* argv[3 + n + 1] = {self.c_str(), echo_flag, out};
+    std::string expected;
+    for (int i = 0; i < n; ++i) {
+        argv[3 + i] = cases[i];
+        expected += std::string("[") + cases[i] + "]\n";
+    }
+    argv[3 + n] = nullptr;
+
+    EXPECT_EQ(run_program(argv), 3 + n);
+    EXPECT_EQ(read_file(out), expected);
+    DeleteFileA(out);
+}
+
+TEST(Win32RunProgram, MissingProgramIsNotStartedAndNotFound) {
+    const char* argv[] = {"halvex-no-such-program", "x", nullptr};
+    EXPECT_EQ(run_program(argv), -1);
+    EXPECT_FALSE(program_on_path("halvex-no-such-program"));
+    EXPECT_FALSE(program_on_path(""));
+    // The command interpreter is in the system folder of every installation.
+    EXPECT_TRUE(program_on_path("cmd"));
+    const char* exit_seven[] = {"cmd", "/c", "exit 7", nullptr};
+    EXPECT_EQ(run_program(exit_seven), 7);
+}
+
+TEST(Win32Folders, ProgramFolderBecomesTheWorkingDirectoryAndADriveMeansItsRoot) {
+    std::string start = current_dir();
+    std::string self = own_path();
+    std::string folder = self.substr(0, self.find_last_of('\\'));
+
+    ASSERT_TRUE(SetCurrentDirectoryA("C:\\"));
+    set_working_dir_to_program_folder();
+    EXPECT_EQ(current_dir(), folder);
+
+    // "C:" alone would keep whatever folder drive C last had.
+    ASSERT_TRUE(SetCurrentDirectoryA("C:\\windows"));
+    EXPECT_TRUE(backend_set_current_dir("C:"));
+    EXPECT_EQ(current_dir(), "C:\\");
+
+    EXPECT_FALSE(backend_set_current_dir("C:\\halvex-no-such-folder"));
+    EXPECT_EQ(current_dir(), "C:\\");
+    SetCurrentDirectoryA(start.c_str());
+}
+
+TEST(Win32Files, DeleteRemovesTheFileOnceAndReportsAMissingOne) {
+    const char* name = "halvex_delete_me.bmp";
+    std::FILE* f = std::fopen(name, "wb");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    EXPECT_TRUE(delete_file(name));
+    EXPECT_EQ(GetFileAttributesA(name), INVALID_FILE_ATTRIBUTES);
+    EXPECT_FALSE(delete_file(name));
+}
+
+TEST(Win32Clock, CounterHasAFrequencyAndNeverGoesBack) {
+    int64_t frequency = 0;
+    ASSERT_TRUE(backend_counter_frequency(&frequency));
+    EXPECT_GT(frequency, 1000);  // finer than the millisecond tick clock
+    int64_t previous = backend_counter();
+    for (int i = 0; i < 1000; ++i) {
+        int64_t now = backend_counter();
+        ASSERT_GE(now, previous);
+        previous = now;
+    }
+    EXPECT_EQ(backend_thread_id(), GetCurrentThreadId());
+}
+
+}  // namespace
+#endif
