@@ -1,11 +1,11 @@
 // Screenshot names, PNG names and the BMP file written byte for byte.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "support/gfx_opengl/capture.h"
@@ -56,9 +56,9 @@ uint32_t u16(const std::vector<uint8_t>& b, size_t at) { return b[at] | b[at + 1
 struct temp_folder : ::testing::Test {
     std::filesystem::path dir;
     void SetUp() override {
-        char pattern[] = "/tmp/halvex_capture_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
+        std::random_device random;
+        dir = std::filesystem::temp_directory_path() / ("halvex_capture_" + std::to_string(random()));
+        ASSERT_TRUE(std::filesystem::create_directory(dir)) << dir;
     }
     void TearDown() override { std::filesystem::remove_all(dir); }
 };
