@@ -39,10 +39,10 @@ int collision_count(double luminosity) {
 // Three products per unit of k, as a round Gaussian cloud of 10 pixels at rest
 // at the screen centre, coloured 0, 2, 1 in each group of three.
 void spawn_collisions(growable_array* list, int k) {
-    for (int m = 3 * k; m >= 1 && list->count < max_collision_products; m--) {
+    for (long long m = 3LL * k; m >= 1 && list->count < max_collision_products; m--) {
         double r = gaussian_radius();
         double theta = random_angle();
-        collision_product product{10 * r * std::cos(theta), 10 * r * std::sin(theta), 0, 0, m % 3};
+        collision_product product{10 * r * std::cos(theta), 10 * r * std::sin(theta), 0, 0, static_cast<int>(m % 3)};
         array_append(list, &product);
     }
 }

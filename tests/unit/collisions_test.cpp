@@ -151,6 +151,11 @@ TEST(Collisions, TheListStopsGrowingAtItsBound) {
     array_remove(&products.list, 0);
     spawn_collisions(&products.list, 1);
     EXPECT_EQ(products.list.count, max_collision_products);
+
+    // Whatever k a caller passes, the list fills to its bound and no further.
+    product_list fresh;
+    spawn_collisions(&fresh.list, std::numeric_limits<int>::max());
+    EXPECT_EQ(fresh.list.count, max_collision_products);
 }
 
 TEST(Interaction, PairForcesByDistanceAndColour) {
