@@ -52,10 +52,9 @@ start() {
 }
 
 # Waits (at most a generous limit, against hangs) for the program to end; sets
-# status to its exit status and elapsed to the seconds it took.
+# status to its exit status and elapsed to the seconds since $asked.
 wait_for_exit() {
-  local begin end
-  begin=$(date +%s.%N)
+  local end
   for _ in $(seq 400); do
     kill -0 "$app_pid" 2>/dev/null || break
     sleep 0.025
@@ -65,7 +64,7 @@ wait_for_exit() {
   status=0
   wait "$app_pid" || status=$?
   app_pid=
-  elapsed=$(awk -v a="$begin" -v b="$end" 'BEGIN { printf "%.3f", b - a }')
+  elapsed=$(awk -v a="$asked" -v b="$end" 'BEGIN { printf "%.3f", b - a }')
 }
 
 # Sends WM_DELETE_WINDOW to a window, the close request a window manager makes.
@@ -129,6 +128,7 @@ PY
 )
 [ "$colours" -gt 1 ] || fail "the screen is one colour after a second"
 xdotool windowfocus --sync "$window" 2>/dev/null || true
+asked=$(date +%s.%N)
 xdotool keydown q
 wait_for_exit
 xdotool keyup q
@@ -139,6 +139,7 @@ echo "Q held: ended with status 0 after ${elapsed}s ($colours colours on screen)
 # 2. A close request from outside ends it with status 0.
 start
 sleep 0.5
+asked=$(date +%s.%N)
 send_delete_window "$window"
 wait_for_exit
 [ "$status" -eq 0 ] || fail "close request: exit status $status"
