@@ -19,6 +19,10 @@ font_record* current_font = nullptr;
 font_params current_font_params{nullptr, 1.0f, 1.0f, 0.0f, 0.0f, 0};
 int current_line_height = 0;
 
+#ifndef GL_CLAMP_TO_EDGE
+#define GL_CLAMP_TO_EDGE 0x812F
+#endif
+
 constexpr uint32_t largest_texture_side = 2048;
 constexpr uint8_t transparent_index = 255;
 
@@ -232,6 +236,10 @@ void load_font_from_memory(const unsigned char* blob, uint32_t length, const cha
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_LOD_BIAS, -0.5f);
+    // A font whose glyphs fill the texture's height exactly would otherwise
+    // blend each glyph's top row into its bottom edge when drawn enlarged.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexImage2D(GL_TEXTURE_2D, 0, 4, static_cast<GLsizei>(layout.texture_width),
                  static_cast<GLsizei>(layout.texture_height), 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
     generate_mipmaps(GL_TEXTURE_2D);
