@@ -135,7 +135,6 @@ bool run_frame() {
     double t0 = prepare_frame();
 
     if (key_pressed('D')) toggle_momentum_spread(&beam);
-    next_lattice_mode = beam.lattice_mode;
     apply_mode_keys(&beam, &next_lattice_mode);
     apply_toggle_keys(&beam);
 
