@@ -1,0 +1,95 @@
+// The software mipmap chain without GL: the row stride, the box filter's
+// rounding, the level sizes down to 1 x 1, the in-place packing with padded
+// rows, and single-pixel-wide levels that must not read past their edge.
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+#include "support/gfx_opengl/texture.h"
+
+namespace {
+
+TEST(TextureStride, RowsArePaddedToFourBytes) {
+    const struct {
+        int width, components, stride;
+    } cases[] = {{2, 3, 8}, {1, 1, 4}, {4, 1, 4}, {5, 1, 8}, {3, 4, 12}, {7, 3, 24}, {1, 2, 4}};
+    for (const auto& c : cases) EXPECT_EQ(texture_stride(c.width, c.components), c.stride) << c.width << "x" << c.components;
+}
+
+TEST(BoxFilter, RoundsHalfUp) {
+    const struct {
+        uint8_t a, b, d, e, out;
+    } cases[] = {{0, 0, 0, 1, 0}, {0, 0, 1, 1, 1}, {1, 1, 1, 2, 1}, {1, 1, 2, 2, 2}, {255, 255, 255, 255, 255}, {0, 255, 0, 255, 128}};
+    for (const auto& c : cases) {
+        // 2 x 2, one component: row 0 is a b (padded to 4), row 1 is d e.
+        uint8_t pixels[8] = {c.a, c.b, 9, 9, c.d, c.e, 9, 9};
+        mip_step next = halve_level(1, 2, 2, pixels);
+        EXPECT_EQ(next.width, 1);
+        EXPECT_EQ(next.height, 1);
+        EXPECT_FALSE(next.more);
+        EXPECT_EQ(pixels[0], c.out) << int(c.a) << " " << int(c.b) << " " << int(c.d) << " " << int(c.e);
+    }
+}
+
+std::vector<std::pair<int, int>> chain_sizes(int width, int height) {
+    std::vector<uint8_t> pixels(static_cast<size_t>(texture_stride(width, 4)) * height);
+    std::vector<std::pair<int, int>> sizes;
+    mip_step step{width, height, width > 1 || height > 1};
+    while (step.more) {
+        step = halve_level(4, step.width, step.height, pixels.data());
+        sizes.emplace_back(step.width, step.height);
+    }
+    return sizes;
+}
+
+TEST(BoxFilter, LevelsRunDownToOnePixel) {
+    using sizes = std::vector<std::pair<int, int>>;
+    EXPECT_EQ(chain_sizes(32, 32), (sizes{{16, 16}, {8, 8}, {4, 4}, {2, 2}, {1, 1}}));
+    EXPECT_EQ(chain_sizes(64, 32), (sizes{{32, 16}, {16, 8}, {8, 4}, {4, 2}, {2, 1}, {1, 1}}));
+    EXPECT_EQ(chain_sizes(3, 3), (sizes{{1, 1}}));
+    EXPECT_EQ(chain_sizes(2, 1), (sizes{{1, 1}}));
+    EXPECT_EQ(chain_sizes(1, 4), (sizes{{1, 2}, {1, 1}}));
+    EXPECT_EQ(chain_sizes(1, 1), sizes{});
+}
+
+TEST(BoxFilter, InPlaceWithPaddedRowsMatchesASeparateCopy) {
+    // 7 x 5 with 3 components: 21-byte rows padded to 24, odd sizes drop the last column and row.
+    const int w = 7, h = 5, c = 3, stride = 24;
+    std::vector<uint8_t> source(stride * h);
+    for (size_t i = 0; i < source.size(); ++i) source[i] = static_cast<uint8_t>(i * 37 + 11);
+    std::vector<uint8_t> buffer = source;
+    mip_step next = halve_level(c, w, h, buffer.data());
+    ASSERT_EQ(next.width, 3);
+    ASSERT_EQ(next.height, 2);
+    EXPECT_TRUE(next.more);
+    const int dest_stride = texture_stride(3, c);  // 12
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x)
+            for (int k = 0; k < c; ++k) {
+                auto at = [&](int sx, int sy) { return source[sy * stride + sx * c + k]; };
+                int sum = at(2 * x, 2 * y) + at(2 * x + 1, 2 * y) + at(2 * x, 2 * y + 1) + at(2 * x + 1, 2 * y + 1);
+                EXPECT_EQ(buffer[y * dest_stride + x * c + k], (sum + 2) / 4) << x << "," << y << "," << k;
+            }
+}
+
+TEST(BoxFilter, OnePixelWideOrHighRepeatsTheEdge) {
+    // 1 x 4 column, 1 component (rows padded to 4 bytes).
+    uint8_t column[16] = {10, 0, 0, 0, 20, 0, 0, 0, 30, 0, 0, 0, 40, 0, 0, 0};
+    mip_step next = halve_level(1, 1, 4, column);
+    EXPECT_EQ(next.width, 1);
+    EXPECT_EQ(next.height, 2);
+    EXPECT_EQ(column[0], 15);
+    EXPECT_EQ(column[4], 35);
+    // 4 x 1 row, 2 components, followed by bytes that are not part of the level.
+    uint8_t row[12] = {10, 100, 20, 200, 30, 0, 50, 40, 250, 250, 250, 250};
+    next = halve_level(2, 4, 1, row);
+    EXPECT_EQ(next.width, 2);
+    EXPECT_EQ(next.height, 1);
+    EXPECT_EQ(row[0], 15);
+    EXPECT_EQ(row[1], 150);
+    EXPECT_EQ(row[2], 40);
+    EXPECT_EQ(row[3], 20);
+}
+
+}  // namespace
