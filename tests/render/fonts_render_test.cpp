@@ -1,0 +1,285 @@
+// The embedded fonts on real OpenGL (SDL's offscreen driver, Mesa): loading
+// and registration, glyph texture sizes, the software mipmap chain read back
+// level by level, digit re-levelling, and text drawn into the frame buffer.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "support/bitmapfonts/bitmapfonts.h"
+#include "support/bitmapfonts/font_registry.h"
+#include "support/gfx_opengl/gfx_opengl.h"
+#include "support/gfx_opengl/texture.h"
+
+namespace {
+
+bool window_open = false;
+
+class Fonts : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (window_open) return;
+        use_headless_display();
+        ASSERT_EQ(open_window("test", nullptr), 1);
+        load_font_from_memory(font_blob_ncgibig, font_blob_ncgibig_size, "ncgibig");
+        load_font_from_memory(font_blob_ncgismall, font_blob_ncgismall_size, "ncgismall");
+        load_font_from_memory(font_blob_captionfont, font_blob_captionfont_size, "captionfont");
+        window_open = true;
+    }
+    void SetUp() override {
+        select_default_font();
+        while (glGetError() != GL_NO_ERROR) {
+        }
+    }
+};
+
+struct loaded_blob {
+    const char* name;
+    const unsigned char* blob;
+    unsigned length;
+};
+const loaded_blob blobs[3] = {{"ncgibig", font_blob_ncgibig, font_blob_ncgibig_size},
+                              {"ncgismall", font_blob_ncgismall, font_blob_ncgismall_size},
+                              {"captionfont", font_blob_captionfont, font_blob_captionfont_size}};
+
+std::vector<uint8_t> read_level(unsigned texture, int level, unsigned format, int components, int* width, int* height) {
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_WIDTH, width);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_HEIGHT, height);
+    std::vector<uint8_t> pixels(static_cast<size_t>(texture_stride(*width, components)) * (*height > 0 ? *height : 0));
+    if (!pixels.empty()) glGetTexImage(GL_TEXTURE_2D, level, format, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+}
+
+TEST_F(Fonts, LoadInOrderWithTexturesAsLaidOut) {
+    ASSERT_GE(font_registry.count, 3u);
+    GLint max_size = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max_size);
+    const uint32_t max_side = max_size < 2048 ? static_cast<uint32_t>(max_size) : 2048;
+    const uint32_t line_heights[3] = {8, 5, 20};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(blobs[i].name);
+        font_record* r = registered_font(static_cast<uint32_t>(i));
+        EXPECT_STREQ(r->name, blobs[i].name);
+        EXPECT_EQ(r->line_height, line_heights[i]);
+        EXPECT_EQ(r->params.base, r);
+        EXPECT_EQ(r->params.origin_marker, 512);
+        EXPECT_NE(r->texture, 0u);
+        font_record scratch{};
+        glyph_layout layout = layout_glyphs(&scratch, blobs[i].blob, blobs[i].length, max_side);
+        EXPECT_EQ(layout.entries, 256u);
+        EXPECT_EQ(0, std::memcmp(scratch.glyph_x, r->glyph_x, sizeof scratch.glyph_x));
+        EXPECT_EQ(0, std::memcmp(scratch.glyph_y, r->glyph_y, sizeof scratch.glyph_y));
+        int width = 0, height = 0;
+        read_level(r->texture, 0, GL_RGBA, 4, &width, &height);
+        EXPECT_EQ(r->texture_width, static_cast<uint32_t>(width));
+        EXPECT_EQ(r->texture_height, static_cast<uint32_t>(height));
+        EXPECT_EQ(r->texture_width, layout.texture_width);
+        EXPECT_EQ(r->texture_height, layout.texture_height);
+        // Level 0 is the glyph image itself.
+        std::vector<uint8_t> image(static_cast<size_t>(width) * height * 4, 0);
+        fill_glyph_image(&scratch, blobs[i].blob, layout, image.data());
+        EXPECT_EQ(read_level(r->texture, 0, GL_RGBA, 4, &width, &height), image);
+    }
+    EXPECT_EQ(registered_font(0)->texture_height, 8u);
+    EXPECT_EQ(registered_font(2)->texture_height, 64u);
+    EXPECT_STREQ(current_font->name, "ncgibig");
+    EXPECT_EQ(current_line_height, 8);
+}
+
+TEST_F(Fonts, SoftwareMipmapsFollowTheBoxFilterLevelByLevel) {
+    const int saved = mipmap_support;
+    mipmap_support = 0;
+    // 3 components and a width whose rows need padding: 30 bytes per row in 32.
+    const int w = 10, h = 6, c = 3;
+    std::vector<uint8_t> level0(static_cast<size_t>(texture_stride(w, c)) * h);
+    for (size_t i = 0; i < level0.size(); ++i) level0[i] = static_cast<uint8_t>(i * 53 + 7);
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, c, w, h, 0, GL_RGB, GL_UNSIGNED_BYTE, level0.data());
+    generate_mipmaps(GL_TEXTURE_2D);
+
+    std::vector<uint8_t> expected = level0;
+    mip_step step{w, h, true};
+    int level = 1;
+    while (step.more) {
+        step = halve_level(c, step.width, step.height, expected.data());
+        int lw = 0, lh = 0;
+        std::vector<uint8_t> got = read_level(texture, level, GL_RGB, c, &lw, &lh);
+        ASSERT_EQ(lw, step.width) << level;
+        ASSERT_EQ(lh, step.height) << level;
+        const int stride = texture_stride(lw, c);
+        for (int y = 0; y < lh; ++y)
+            EXPECT_TRUE(std::equal(got.begin() + y * stride, got.begin() + y * stride + lw * c, expected.begin() + y * stride))
+                << "level " << level << " row " << y;
+        ++level;
+    }
+    EXPECT_EQ(level, 4);  // levels 1 to 3: 5 x 3, 2 x 1, 1 x 1
+    int lw = -1, lh = -1;
+    read_level(texture, level, GL_RGB, c, &lw, &lh);
+    EXPECT_EQ(lw, 0);
+
+    // A sized RGBA texture is rebuilt as RGB: its smaller levels lose their alpha.
+    std::vector<uint8_t> rgba(4 * 4 * 4, 10);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 4, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    generate_mipmaps(GL_TEXTURE_2D);
+    std::vector<uint8_t> small = read_level(texture, 1, GL_RGBA, 4, &lw, &lh);
+    ASSERT_EQ(lw, 2);
+    EXPECT_EQ(small[0], 10);
+    EXPECT_EQ(small[3], 255);
+
+    // A 1 x 1 texture gets no further levels.
+    GLuint single = 0;
+    glGenTextures(1, &single);
+    glBindTexture(GL_TEXTURE_2D, single);
+    glTexImage2D(GL_TEXTURE_2D, 0, 4, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    generate_mipmaps(GL_TEXTURE_2D);
+    read_level(single, 1, GL_RGBA, 4, &lw, &lh);
+    EXPECT_EQ(lw, 0);
+    glDeleteTextures(1, &single);
+    glDeleteTextures(1, &texture);
+    mipmap_support = saved;
+}
+
+TEST_F(Fonts, DigitRelevellingChangesOnlyDigitRectanglesBelowLevelZero) {
+    for (uint32_t f = 0; f < 3; ++f) {
+        const font_record* r = registered_font(f);
+        SCOPED_TRACE(r->name);
+        // Rebuild the chain from the loaded level 0 without re-levelling.
+        int w = 0, h = 0;
+        std::vector<uint8_t> level0 = read_level(r->texture, 0, GL_RGBA, 4, &w, &h);
+        GLuint plain = 0;
+        glGenTextures(1, &plain);
+        glBindTexture(GL_TEXTURE_2D, plain);
+        glTexImage2D(GL_TEXTURE_2D, 0, 4, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, level0.data());
+        generate_mipmaps(GL_TEXTURE_2D);
+        bool changed_somewhere = false;
+        for (int level = 1;; ++level) {
+            int lw = 0, lh = 0, pw = 0, ph = 0;
+            std::vector<uint8_t> enhanced = read_level(r->texture, level, GL_RGBA, 4, &lw, &lh);
+            std::vector<uint8_t> reference = read_level(plain, level, GL_RGBA, 4, &pw, &ph);
+            ASSERT_EQ(lw, pw);
+            ASSERT_EQ(lh, ph);
+            if (lw == 0) break;
+            changed_somewhere |= enhanced != reference;
+            relevel_digit_glyphs(r, level, lw, lh, reference.data());
+            ASSERT_EQ(enhanced, reference) << "level " << level;
+            if (lw == 1 && lh == 1) break;
+        }
+        EXPECT_TRUE(changed_somewhere);
+        glDeleteTextures(1, &plain);
+    }
+}
+
+struct frame_box {
+    int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;  // lit pixels, inclusive
+    bool only_red = true;
+};
+
+std::vector<uint8_t> read_frame() {
+    std::vector<uint8_t> pixels(static_cast<size_t>(screen_width) * screen_height * 4);
+    glReadPixels(0, 0, screen_width, screen_height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+}
+
+// The pixel at window x, y (y down from the top).
+const uint8_t* pixel_at(const std::vector<uint8_t>& frame, int x, int y) {
+    return frame.data() + (static_cast<size_t>(screen_height - 1 - y) * screen_width + x) * 4;
+}
+
+bool lit(const std::vector<uint8_t>& frame, int x, int y) {
+    const uint8_t* p = pixel_at(frame, x, y);
+    return p[0] || p[1] || p[2];
+}
+
+frame_box lit_box(const std::vector<uint8_t>& frame) {
+    frame_box box;
+    for (int y = 0; y < screen_height; ++y)
+        for (int x = 0; x < screen_width; ++x) {
+            if (!lit(frame, x, y)) continue;
+            const uint8_t* p = pixel_at(frame, x, y);
+            if (p[1] || p[2]) box.only_red = false;
+            if (x < box.left) box.left = x;
+            if (x > box.right) box.right = x;
+            if (y < box.top) box.top = y;
+            if (y > box.bottom) box.bottom = y;
+        }
+    return box;
+}
+
+void clear_frame() {
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+TEST_F(Fonts, TwoRedGlyphsWhereTheyBelong) {
+    clear_frame();
+    const float last_y = draw_text_at(10, 20, "AB", 0xFF0000);
+    EXPECT_EQ(last_y, 20.0f);
+    const std::vector<uint8_t> frame = read_frame();
+    // 'A' is 5 texels wide and advances 5 + trunc(0.8 + 0.5) = 6; 'B' follows at x 16.
+    // Capitals fill rows 0 to 6 of the 8-row cell.
+    frame_box box = lit_box(frame);
+    EXPECT_TRUE(box.only_red);
+    EXPECT_EQ(box.left, 10);
+    EXPECT_EQ(box.right, 20);
+    EXPECT_EQ(box.top, 20);
+    EXPECT_EQ(box.bottom, 26);
+    // Row 0 of 'A' is ".###.", of 'B' "####.", with the letter gap between: full red at texel centres.
+    const char* row0 = ".###..####.";
+    for (int x = 10; x <= 20; ++x) {
+        const bool want = row0[x - 10] == '#';
+        EXPECT_EQ(lit(frame, x, 20), want) << x;
+        if (want) {
+            EXPECT_EQ(pixel_at(frame, x, 20)[0], 255) << x;
+        }
+    }
+    // The colour stays; the rest of the state is put back.
+    GLfloat colour[4];
+    glGetFloatv(GL_CURRENT_COLOR, colour);
+    EXPECT_EQ(colour[0], 1.0f);
+    EXPECT_EQ(colour[1], 0.0f);
+    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+    GLint mode = 0;
+    glGetIntegerv(GL_MATRIX_MODE, &mode);
+    EXPECT_EQ(mode, GL_MODELVIEW);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(Fonts, RaisedExponentSitsAboveTheLine) {
+    clear_frame();
+    char text[64] = "10^{31}";
+    compile_scripts(text, sizeof text, -1, 0, 256);
+    select_font(":scale=2");
+    font_record* doubled = current_font;
+    ASSERT_EQ(current_line_height, 16);
+    draw_text_at(100, 200, text, 0xFFFFFF);
+    EXPECT_EQ(current_font, doubled);
+    bool named = false;
+    for (uint32_t i = 0; i < font_registry.count; ++i)
+        named |= std::string(registered_font(i)->name) == "ncgibig:width=1.39844:height=1.39844";
+    EXPECT_TRUE(named);
+
+    const std::vector<uint8_t> frame = read_frame();
+    // "1" and "0" advance 12 each at factor 2, so "31" starts at x 124, raised by
+    // trunc(8 x 2 x 38 + 128) / 256 = 2 pixels: its top row is y 198.
+    auto any_lit = [&](int x0, int x1, int y) {
+        for (int x = x0; x < x1; ++x)
+            if (lit(frame, x, y)) return true;
+        return false;
+    };
+    EXPECT_FALSE(any_lit(100, 124, 199));
+    EXPECT_TRUE(any_lit(100, 124, 200));
+    EXPECT_FALSE(any_lit(124, 145, 197));
+    EXPECT_TRUE(any_lit(124, 131, 198));
+    // The exponent is smaller: 7 rows at 1.3984 end before the 2 x 7 rows of the digits.
+    EXPECT_FALSE(any_lit(124, 145, 208));
+    EXPECT_TRUE(any_lit(100, 124, 213));
+}
+
+}  // namespace
