@@ -76,8 +76,11 @@ if [ "$sanitized" -eq 1 ]; then
   exit 0
 fi
 
-# Memory: after the warm-up (fonts derived, collision list grown, GL buffers
-# settled) the resident size may wander but not grow with the frame count.
+# Memory: after the warm-up (fonts derived, collision list grown) the resident
+# size may wander but not grow with the frame count. Mesa compiles a new
+# pipeline variant the first time a combination of GL state is drawn, which
+# steps the size up by a few megabytes whenever the random keys reach a mode
+# not seen before; a leak of a kilobyte a frame passes 16 MB within a long run.
 warm=$((frames < 15000 ? frames / 3 : 5000))
 awk -F, -v r="$rss_col" -v warm="$warm" '
   NR == 1 { next }
@@ -86,7 +89,7 @@ awk -F, -v r="$rss_col" -v warm="$warm" '
   END {
     growth = peak - base
     printf "rss %d kB after %d frames, at most %d kB later (+%d kB)\n", base, warm, peak, growth
-    exit !(growth <= 4096)
+    exit !(growth <= 16384)
   }
 ' "$work/figures.csv" || fail "resident memory grew after the warm-up"
 echo "soak: $frames frames, seed $seed: figures in range, particles finite, memory flat"
