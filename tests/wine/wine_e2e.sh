@@ -30,9 +30,6 @@ cmp "$game/orvel_sp.txt" "$source_dir/data/orvel_sp.txt" || fail "orvel_sp.txt b
 [ ! -e /orvel_sp.txt ] || fail "orvel_sp.txt written into the folder the program was started from"
 
 echo "-- keys change the picture"
-# The pointer over the window gives it the keyboard (no window manager here).
-xdotool mousemove $((screen_w / 2)) $((screen_h / 2))
-sleep 0.5
 # Keypad minus, pressed often, slows the beam to a near standstill, so that a
 # key's effect stands out against the beam's own motion.
 for i in $(seq 1 12); do hold_key KP_Subtract; done

@@ -71,13 +71,17 @@ start_halvex() {
   halvex_pid=$!
 }
 
-# wait_for_window: sets window (the X id) once the program's window is mapped.
+# wait_for_window: sets window (the X id) and mapped_time once the program's
+# window is mapped, and puts the pointer over it.
 wait_for_window() {
   local i
   for i in $(seq 1 600); do
     window=$(xdotool search --onlyvisible --name '^2D Beam Simulation' 2>/dev/null | head -n 1 || true)
     if [ -n "$window" ]; then
       mapped_time=$(date +%s.%N)
+      # With no window manager the keyboard goes to the window under the pointer.
+      xdotool mousemove $((screen_w / 2)) $((screen_h / 2))
+      sleep 0.5
       return 0
     fi
     [ -f "$work/status" ] && fail "halvex ended with status $(cat "$work/status") before its window appeared: $(cat "$work/stdout")"
