@@ -18,6 +18,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 
-# Test programs (and gtest's test discovery) run through Wine.
+# Test programs (and gtest's test discovery) run through Wine, quietly, in a
+# prefix of the build's own (scripts/build-windows.sh makes it), so that
+# parallel tests never race to create one and the user's prefix is untouched.
 find_program(HALVEX_WINE wine REQUIRED)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${HALVEX_WINE})
+set(CMAKE_CROSSCOMPILING_EMULATOR env WINEDEBUG=-all WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix ${HALVEX_WINE})

@@ -4,7 +4,8 @@
 #     build, so it cannot be the Windows one);
 #  2. GoogleTest for Windows from Debian's source package (/usr/src/googletest,
 #     package googletest), installed into build-win32/googletest;
-#  3. halvex.exe and the unit tests, whose ctest runs them under Wine.
+#  3. halvex.exe and the unit tests, whose ctest runs them under Wine in the
+#     prefix build-win32/wineprefix.
 # halvex.exe is linked statically and runs on its own from any folder.
 # Needs: g++-mingw-w64-x86-64, wine64, googletest (scripts/install-deps.sh --all).
 set -euo pipefail
@@ -33,6 +34,13 @@ if [ ! -f "$gtest_prefix/lib/cmake/GTest/GTestConfig.cmake" ]; then
   cmake --build "$win/googletest-build" -j"$jobs" --target install >/dev/null
 fi
 configure_args+=(-DGTest_DIR="$gtest_prefix/lib/cmake/GTest")
+
+# The Wine prefix the tests run in (see the toolchain file), made once.
+if [ ! -f "$win/wineprefix/system.reg" ]; then
+  echo "-- Wine prefix for the tests (build-win32/wineprefix)"
+  WINEPREFIX="$win/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" wineboot -i >/dev/null 2>&1
+  WINEPREFIX="$win/wineprefix" wineserver -w
+fi
 
 echo "-- Windows build (build-win32)"
 cmake -S . -B "$win" "${configure_args[@]}" >/dev/null
