@@ -88,9 +88,11 @@ start_halvex
 wait_for_window
 sleep 1
 # Without /f, taskkill posts WM_CLOSE to the program's windows, as Windows' own does.
+close_time=$(date +%s.%N)
 wine taskkill /im halvex.exe >"$work/taskkill.log" 2>&1 || fail "taskkill: $(cat "$work/taskkill.log")"
 wait_for_exit 10
 [ "$status" = 0 ] || fail "WM_CLOSE: exit status $status"
+echo "   ended $(seconds_between "$close_time" "$(date +%s.%N)") s after the close message was sent"
 
 echo "-- fatal report on an X server without OpenGL"
 wineserver -k 2>/dev/null || true
