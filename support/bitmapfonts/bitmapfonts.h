@@ -1,7 +1,8 @@
 // Text rendering as the views see it: the embedded fonts, font selection by
 // specification, and rich text (glyph references, colour, pen and script
 // commands) measured and drawn as textured quads in the pixel projection.
-// (Owned by the text subsystem; the declarations below are what the views use.)
+// Font records, the registry and specification matching are in font_registry.h;
+// the rich-text element format is in rich_text.h.
 #pragma once
 #include <cstddef>
 #include <cstdint>
