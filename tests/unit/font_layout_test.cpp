@@ -118,7 +118,7 @@ TEST(FontLayout, EmptyAndDamagedBlobs) {
 
     // An entry whose pixels run past the end is not read.
     std::vector<uint8_t> blob = make_blob({{2, 2, 15}, {4, 9, 15}});
-    blob.resize(blob.size() - 1);
+    blob.pop_back();
     layout = lay_out(record, blob);
     EXPECT_EQ(layout.entries, 1u);
     EXPECT_EQ(record.line_height, 2u);
