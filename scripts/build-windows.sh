@@ -18,7 +18,8 @@ win="$root/build-win32"
 gtest_src=/usr/src/googletest
 gtest_prefix="$win/googletest"
 
-configure_args=(-DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release -DHALVEX_BENCH=OFF)
+# The same build type as the Linux build, so both compile the same code the same way.
+configure_args=(-DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHALVEX_BENCH=OFF)
 
 if [ -f tools/fontc/CMakeLists.txt ]; then
   echo "-- host font tool (build-host)"
