@@ -7,9 +7,16 @@
 #include "support/bitmapfonts/bitmapfonts.h"
 #include "support/bitmapfonts/font_registry.h"
 
-// Forgets every registered font (the records themselves are left to leak).
+// Releases every registered font: in these tests every record, loaded-looking
+// or derived, and its name came from the C allocator.
 inline void reset_fonts() {
-    if (font_registry_created) array_clear(&font_registry);
+    if (font_registry_created) {
+        for (uint32_t i = 0; i < font_registry.count; ++i) {
+            std::free(registered_font(i)->name);
+            std::free(registered_font(i));
+        }
+        array_clear(&font_registry);
+    }
     current_font = nullptr;
     current_font_params = font_params{nullptr, 1.0f, 1.0f, 0.0f, 0.0f, 0};
     current_line_height = 0;
