@@ -69,7 +69,13 @@ stride=$(((3 * screen_w + 3) / 4 * 4))
 [ "$(stat -c %s "$bmp")" = $((54 + stride * screen_h)) ] || fail "$bmp is $(stat -c %s "$bmp") bytes"
 [ "$(u32 10)" = 54 ] && [ "$(u32 18)" = "$screen_w" ] && [ "$(u32 22)" = "$screen_h" ] && [ "$(u16 28)" = 24 ] ||
   fail "$bmp header: offset $(u32 10), $(u32 18)x$(u32 22), $(u16 28) bits"
-echo "   $(basename "$bmp"): ${screen_w}x${screen_h}, 24 bits, no converter under Wine so the BMP stays"
+# The saved picture is the one on the screen (the beam barely moves now).
+shot after_save
+convert "$bmp" "$work/saved.png"
+saved_diff=$(changed_pixels saved after_save)
+[ "$saved_diff" -lt $((drift * 20 + 1000)) ] || fail "$bmp differs from the screen in $saved_diff pixels"
+echo "   $(basename "$bmp"): ${screen_w}x${screen_h}, 24 bits, $saved_diff pixels off the screen;" \
+  "no converter under Wine, so the BMP stays"
 
 echo "-- Alt+F4 does nothing"
 hold_key alt F4
