@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Soak: the program's own frame loop under halvex-replay with seeded random
-# presses and holds of every key, for many frames. Checks from the per-frame
+# presses and holds of every key and random pointer moves on a touch screen
+# (drags and the Reset button), for many frames. Checks from the per-frame
 # figures that the live count stays within 0..10000, the collision list within
 # its bound, the luminosity a number, every live particle finite at a few
 # frames, and (outside sanitizer builds, whose allocator keeps freed memory in
@@ -34,7 +35,7 @@ done
 limit=$((60 + frames / 20))
 [ "$sanitized" -eq 1 ] && limit=$((limit * 6))
 status=0
-timeout "$limit" "$replay" --random-keys "$seed" --frames "$frames" --size 640x360 --dir "$work/run" \
+timeout "$limit" "$replay" --random-keys "$seed" --frames "$frames" --size 640x360 --touch --dir "$work/run" \
   --csv "$work/figures.csv" --rss "${dumps[@]}" >"$work/stdout" 2>"$work/stderr" || status=$?
 [ "$status" -eq 124 ] && fail "replay did not finish $frames frames within ${limit}s"
 [ "$status" -eq 0 ] || { tail -40 "$work/stderr" >&2; fail "replay ended with status $status"; }
