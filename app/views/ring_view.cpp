@@ -21,16 +21,17 @@ static void set_colour(int colour) {
     glColor3ub(static_cast<GLubyte>(colour >> 16), static_cast<GLubyte>(colour >> 8), static_cast<GLubyte>(colour));
 }
 
-// One side of a quadrupole box: entrance edge across the path at p0, the two
-// sides, and the exit edge across the path at p1, each at half-width h.
+// One quadrupole box as four lines: the entrance edge across the path at p0,
+// one side, the exit edge across the path at p1, the other side; half-width h.
 static void emit_box(float p0x, float p0y, double c0, double s0, double p1x, double p1y, double c1, double s1,
                      double h) {
     double ax = p0x - h * c0, ay = p0y - h * s0, bx = p0x + h * c0, by = p0y + h * s0;
     double cx = p1x + h * c1, cy = p1y + h * s1, dx = p1x - h * c1, dy = p1y - h * s1;
-    glVertex2d(ax, ay), glVertex2d(bx, by);
-    glVertex2d(bx, by), glVertex2d(cx, cy);
-    glVertex2d(cx, cy), glVertex2d(dx, dy);
-    glVertex2d(dx, dy), glVertex2d(ax, ay);
+    const double corners[5][2] = {{ax, ay}, {bx, by}, {cx, cy}, {dx, dy}, {ax, ay}};
+    for (int i = 0; i < 4; i++) {
+        glVertex2d(corners[i][0], corners[i][1]);
+        glVertex2d(corners[i + 1][0], corners[i + 1][1]);
+    }
 }
 
 static void draw_marker(int bx, int by, int colour) {
