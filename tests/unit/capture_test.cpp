@@ -4,12 +4,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "support/gfx_opengl/capture.h"
 #include "support/gfx_opengl/texture.h"
+#include "unit/scratch_folder.h"
 
 namespace {
 
@@ -55,11 +55,7 @@ uint32_t u16(const std::vector<uint8_t>& b, size_t at) { return b[at] | b[at + 1
 
 struct temp_folder : ::testing::Test {
     std::filesystem::path dir;
-    void SetUp() override {
-        std::random_device random;
-        dir = std::filesystem::temp_directory_path() / ("halvex_capture_" + std::to_string(random()));
-        ASSERT_TRUE(std::filesystem::create_directory(dir)) << dir;
-    }
+    void SetUp() override { dir = make_scratch_folder("halvex_capture_"); }
     void TearDown() override { std::filesystem::remove_all(dir); }
 };
 

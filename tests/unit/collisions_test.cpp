@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <numbers>
 #include <vector>
 
 #include "app/distributions.h"
@@ -129,7 +130,7 @@ TEST(Collisions, OneUnitSpawnsThreeProductsColoured021) {
     const int colours[] = {0, 2, 1};
     for (uint32_t i = 0; i < 3; i++) {
         double r = std::sqrt(2 * std::fabs(std::log(pair() / 32768 + 1e-20)));
-        double theta = pair() * (2 * M_PI / 32768);
+        double theta = pair() * (2 * std::numbers::pi / 32768);
         EXPECT_NEAR(products[i].x, 10 * r * std::cos(theta), 1e-12);
         EXPECT_NEAR(products[i].y, 10 * r * std::sin(theta), 1e-12);
         EXPECT_EQ(products[i].vx, 0);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <cstring>
 #include <vector>
 
@@ -27,7 +28,7 @@ struct reference_generator {
     }
     double pm1() { return pair() / 16384.0 - 1; }
     double unit() { return pair() / 32768.0; }
-    double angle() { return pair() * (2 * M_PI / 32768.0); }
+    double angle() { return pair() * (2 * std::numbers::pi / 32768.0); }
     double radius() { return std::sqrt(2 * std::fabs(std::log(unit() + 1e-20))); }
 };
 
@@ -86,7 +87,7 @@ TEST(Generator, DeviatesTakeTwoDrawsInOrder) {
         ASSERT_GE(v, 0.0);
         ASSERT_LT(v, 1.0);
         ASSERT_GE(t, 0.0);
-        ASSERT_LT(t, 2 * M_PI);
+        ASSERT_LT(t, 2 * std::numbers::pi);
     }
 }
 

@@ -3,8 +3,6 @@
 #include "app/lattice.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -12,6 +10,8 @@
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include "unit/scratch_folder.h"
 
 namespace {
 
@@ -29,10 +29,8 @@ void read_text(const std::string& text) { read_lattice_text(text.data(), text.si
 // Runs a test in a fresh working directory and restores the old one after.
 struct scratch_folder {
     std::filesystem::path old_dir = std::filesystem::current_path();
-    std::filesystem::path dir;
+    std::filesystem::path dir = make_scratch_folder("halvex_lattice_");
     scratch_folder() {
-        char name[] = "/tmp/lattice_test_XXXXXX";
-        dir = mkdtemp(name);
         std::filesystem::current_path(dir);
     }
     ~scratch_folder() {
