@@ -144,6 +144,21 @@ static void set_particle_colour(const beam_state* beam, int i) {
     glColor3ub(rgb[0], rgb[1], rgb[2]);
 }
 
+const ring_offset* highlight_ring() {
+    static ring_offset ring[highlight_ring_points];
+    static bool made = false;
+    if (!made) {
+        float a = 0.0f;
+        for (ring_offset& o : ring) {
+            double angle = a;
+            o = {static_cast<float>(5 * std::cos(angle)), static_cast<float>(5 * std::sin(angle))};
+            a = static_cast<float>(a + 0.1);
+        }
+        made = true;
+    }
+    return ring;
+}
+
 void draw_beam_view(const beam_state* beam, unsigned sprite_texture) {
     const double cx = view_centre_x, cy = view_centre_y, scale = view_scale;
     const bool coloured = beam->momentum_spread > 0;
@@ -185,12 +200,8 @@ void draw_beam_view(const beam_state* beam, unsigned sprite_texture) {
         double hy = cy + (y[0] - beam->yp[0] * beam->step) * scale;
         glBegin(GL_POINTS);
         glColor3f(1.0f, 0.0f, 1.0f);
-        float a = 0.0f;
-        for (int k = 0; k < 63; ++k) {
-            double angle = a;
-            glVertex2d(hx + static_cast<float>(5 * std::cos(angle)), hy + static_cast<float>(5 * std::sin(angle)));
-            a = static_cast<float>(a + 0.1);
-        }
+        const ring_offset* ring = highlight_ring();
+        for (int k = 0; k < highlight_ring_points; ++k) glVertex2d(hx + ring[k].dx, hy + ring[k].dy);
         glEnd();
     }
 }

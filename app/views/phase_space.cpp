@@ -28,12 +28,10 @@ static double largest_magnitude(const double* v, int count) {
 
 // Magenta ring of radius 5 around a graph point, inside the open point batch.
 static void emit_highlight_ring(float px, float py) {
-    float a = 0;
-    for (int k = 0; k < 63; k++) {
+    const ring_offset* ring = highlight_ring();
+    for (int k = 0; k < highlight_ring_points; k++) {
         glColor3f(1.0f, 0.0f, 1.0f);
-        double angle = a;
-        glVertex2f(px + static_cast<float>(5 * std::cos(angle)), py + static_cast<float>(5 * std::sin(angle)));
-        a = static_cast<float>(a + 0.1);
+        glVertex2f(px + ring[k].dx, py + ring[k].dy);
     }
 }
 

@@ -7,12 +7,12 @@
 # screenshot into the program's folder; Q ends the program with status 0.
 # Called as: play.sh <path-to-halvex> [<bin-dir>]
 set -euo pipefail
+source "$(dirname "$0")/../x_server.sh"
 work=$(mktemp -d)
-xvfb_pid=
 app_pid=
 cleanup() {
   [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  stop_x_servers
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -27,23 +27,8 @@ keep=${HALVEX_PLAY_KEEP:-}  # a folder to keep the screenshots of a failed run i
 cp "$1" "$work/halvex"
 program="$work/halvex"
 
-for n in $(seq 97 140); do
-  [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-  Xvfb ":$n" -screen 0 1280x720x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  for _ in $(seq 100); do
-    DISPLAY=":$n" xdotool getdisplaygeometry >/dev/null 2>&1 && break
-    kill -0 "$xvfb_pid" 2>/dev/null || break
-    sleep 0.05
-  done
-  if DISPLAY=":$n" xdotool getdisplaygeometry >/dev/null 2>&1; then
-    export DISPLAY=":$n"
-    break
-  fi
-  kill "$xvfb_pid" 2>/dev/null || true
-  xvfb_pid=
-done
-[ -n "$xvfb_pid" ] || fail "no X server could be started"
+start_x_server DISPLAY 1280x720 || fail "no X server could be started"
+export DISPLAY
 unset WAYLAND_DISPLAY SDL_VIDEODRIVER
 
 (cd "$work" && exec "$program" >"$work/stdout" 2>"$work/stderr") &

@@ -58,7 +58,7 @@ rows=$(($(wc -l <"$work/figures.csv") - 1))
 awk -F, -v c="$count_col" -v p="$products_col" -v l="$luminosity_col" -v k="$peak_col" '
   NR == 1 { next }
   $c !~ /^[0-9]+$/ || $c + 0 > 10000 { print "frame " $1 ": count " $c; bad = 1 }
-  $p + 0 > 1000 { print "frame " $1 ": " $p " collision products"; bad = 1 }
+  $p + 0 > 800 { print "frame " $1 ": " $p " collision products"; bad = 1 }
   tolower($l) ~ /nan/ || tolower($k) ~ /nan/ { print "frame " $1 ": luminosity " $l ", peak " $k; bad = 1 }
   { if ($c + 0 < 10000) lossy++; if ($p + 0 > 0) colliding++ }
   END { if (bad) exit 1; printf "%d frames with losses, %d with collision products\n", lossy, colliding }

@@ -8,12 +8,12 @@
 #   game     the folder holding the copy of halvex.exe (its name has a blank)
 #   DISPLAY  the X server, 1280x720x24; WINEPREFIX the prefix
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../x_server.sh"
 
 export WINEDEBUG=${WINEDEBUG:--all}
 # No Mono or Gecko installer prompts while the prefix is made.
 export WINEDLLOVERRIDES="mscoree,mshtml="
 readonly screen_w=1280 screen_h=720
-x_pids=()
 
 fail() {
   echo "FAIL: $*" >&2
@@ -23,22 +23,8 @@ fail() {
 wine_cleanup() {
   if [ -n "${WINEPREFIX:-}" ]; then wineserver -k 2>/dev/null || true; fi
   if [ -n "${prefix_noglx:-}" ] && [ -d "$prefix_noglx" ]; then WINEPREFIX=$prefix_noglx wineserver -k 2>/dev/null || true; fi
-  local p
-  for p in "${x_pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  stop_x_servers
   [ -n "${work:-}" ] && rm -rf "$work"
-}
-
-# start_x <var> [Xvfb options...]: a new X server on a free display; its name goes into <var>.
-start_x() {
-  local var=$1 fifo
-  shift
-  fifo="$work/displayfd.$var"
-  mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 "${screen_w}x${screen_h}x24" -nolisten tcp "$@" 3>"$fifo" >"$work/xvfb.$var.log" 2>&1 &
-  x_pids+=($!)
-  local n
-  read -r -t 20 n <"$fifo" || fail "Xvfb did not start: $(cat "$work/xvfb.$var.log")"
-  printf -v "$var" ':%s' "$n"
 }
 
 wine_setup() {
@@ -47,7 +33,7 @@ wine_setup() {
   command -v wine >/dev/null || fail "wine is not installed"
   work=$(mktemp -d)
   trap wine_cleanup EXIT
-  start_x DISPLAY
+  start_x_server DISPLAY "${screen_w}x${screen_h}" || fail "no X server could be started"
   export DISPLAY
   export WINEPREFIX="$work/prefix"
   wineboot -i >"$work/wineboot.log" 2>&1 || fail "wineboot: $(tail -n 5 "$work/wineboot.log")"

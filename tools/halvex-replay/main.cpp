@@ -108,6 +108,8 @@ options parse_options(int argc, char** argv) {
 
 // Random presses and holds of every key the program reacts to, except those
 // that end the run (Escape, Q) or write files (Ctrl+S), plus pointer drags.
+// The help page waits for Space: every F1 is followed by a Space, as a person
+// reads the page and leaves it, so a random script never leaves it open.
 std::vector<script_event> random_script(unsigned seed, uint32_t ticks, bool touch) {
     static constexpr uint8_t keys[] = {'2', '3', '4', '5', '6', '7', '8', '9', 'O', '0', 'P', 'K', 'W', 'G',
                                        vk::space, 'D', 'I', 'F', 'H', 'A', 'L', 'S', 'C', 'R', vk::shift,
@@ -122,14 +124,20 @@ std::vector<script_event> random_script(unsigned seed, uint32_t ticks, bool touc
         uint8_t key = keys[pick(rng)];
         if (c < 0.04) {
             events.push_back({t, script_action::press, key, 0, 0, 0});
+            if (key == vk::f1) events.push_back({t + hold(rng), script_action::press, vk::space, 0, 0, 0});
         } else if (c < 0.07) {
+            uint32_t up = t + hold(rng);
             events.push_back({t, script_action::down, key, 0, 0, 0});
-            events.push_back({t + hold(rng), script_action::up, key, 0, 0, 0});
+            events.push_back({up, script_action::up, key, 0, 0, 0});
+            if (key == vk::f1) events.push_back({up + 1, script_action::press, vk::space, 0, 0, 0});
         } else if (touch && c < 0.12) {
             events.push_back({t, script_action::mouse, 0, static_cast<int>(chance(rng) * screen_width),
                               static_cast<int>(chance(rng) * screen_height), chance(rng) < 0.5 ? 1 : 0});
         }
     }
+    // A Space that came while F1 was still down did not close the page; this
+    // last one, after every key is up again, does.
+    events.push_back({ticks + 100, script_action::press, vk::space, 0, 0, 0});
     std::stable_sort(events.begin(), events.end(),
                      [](const script_event& a, const script_event& b) { return a.tick < b.tick; });
     return events;

@@ -1,0 +1,25 @@
+# Sourced by the scripts that drive a real program in a real X server.
+# start_x_server <var> <WxH> [Xvfb options...]: starts Xvfb on a display number
+# it picks itself (no race with other servers) and puts the display name
+# (":N") into <var>. Needs $work, a scratch folder for its log; the server's
+# pid is added to x_server_pids, which stop_x_servers ends.
+x_server_pids=()
+
+start_x_server() {
+  local var=$1 size=$2 fifo n
+  shift 2
+  fifo=$(mktemp -u "$work/displayfd.XXXXXX")
+  mkfifo "$fifo"
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp "$@" 3>"$fifo" >"$fifo.log" 2>&1 &
+  x_server_pids+=($!)
+  if ! read -r -t 20 n <"$fifo"; then
+    echo "Xvfb did not start: $(cat "$fifo.log")" >&2
+    return 1
+  fi
+  printf -v "$var" ':%s' "$n"
+}
+
+stop_x_servers() {
+  local p
+  for p in "${x_server_pids[@]}"; do kill "$p" 2>/dev/null || true; done
+}
