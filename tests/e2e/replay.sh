@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # halvex-replay: the same script run twice gives identical figures and particle
-# dumps, bit for bit; a frame capture writes a BMP of the requested size.
+# dumps, bit for bit; a frame capture writes a BMP of the requested size; Ctrl+S
+# in a script saves the frame it was pressed in.
 set -euo pipefail
 replay="$HALVEX_BINARY_DIR/tools/halvex-replay/halvex-replay"
 work=$(mktemp -d)
@@ -9,6 +10,9 @@ trap 'rm -rf "$work"' EXIT
 cat > "$work/keys.txt" <<'KEYS'
 # a short demonstration: quadrupole, new beam, lattice mode, spread, space charge
 5 down 4
+15 down CTRL
+16 press S       # Ctrl+S: a screenshot of frame 16
+18 up CTRL
 40 up 4
 45 press K
 60 press D
@@ -19,7 +23,8 @@ KEYS
 
 for run in 1 2; do
   "$replay" --keys "$work/keys.txt" --frames 220 --size 640x360 --dir "$work/run$run" \
-    --csv "$work/run$run.csv" --dump 100="$work/run$run-dump.csv" --shot 30="$work/run$run.bmp"
+    --csv "$work/run$run.csv" --dump 100="$work/run$run-dump.csv" --shot 30="$work/run$run.bmp" \
+    --shot 16="$work/run$run-16.bmp"
 done
 
 cmp "$work/run1.csv" "$work/run2.csv"
@@ -42,6 +47,13 @@ bpp = struct.unpack('<H', b[28:30])[0]
 assert (w, h, bpp) == (640, 360, 24), (w, h, bpp)
 assert len(b) == 54 + ((3 * w + 3) & ~3) * h
 PY
+
+# Ctrl+S saved frame 16 beside the program as Halvex_NNNNN, converted to PNG
+# when a converter is there; its pixels are the frame's own.
+shots=("$work"/run1/Halvex_*)
+[ ${#shots[@]} -eq 1 ] && [ -f "${shots[0]}" ] || { echo "expected one Ctrl+S capture, got: ${shots[*]}"; exit 1; }
+differing=$(compare -metric AE "${shots[0]}" "$work/run1-16.bmp" null: 2>&1) || true
+[ "$differing" = 0 ] || { echo "Ctrl+S capture differs from the frame in $differing pixels"; exit 1; }
 
 # Lattice mode shows up in the figures: component set, FODO mode after F.
 awk -F, 'NR > 1 && $12 == 1 && $10 >= 0 { lattice = 1 } NR > 1 && $13 == 1 { fodo = 1 }
