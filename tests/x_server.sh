@@ -1,4 +1,6 @@
 # Sourced by the scripts that drive a real program in a real X server.
+# begin_x_session: makes $work, a scratch folder, and on exit stops the program
+# whose pid is in $app_pid, every X server started here, and removes $work.
 # start_x_server <var> <WxH> [Xvfb options...]: starts Xvfb on a display number
 # it picks itself (no race with other servers) and puts the display name
 # (":N") into <var>. Needs $work, a scratch folder for its log; the server's
@@ -22,4 +24,16 @@ start_x_server() {
 stop_x_servers() {
   local p
   for p in "${x_server_pids[@]}"; do kill "$p" 2>/dev/null || true; done
+}
+
+begin_x_session() {
+  work=$(mktemp -d)
+  app_pid=
+  trap end_x_session EXIT
+}
+
+end_x_session() {
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+  stop_x_servers
+  rm -rf "$work"
 }

@@ -8,14 +8,7 @@
 # Called as: play.sh <path-to-halvex> [<bin-dir>]
 set -euo pipefail
 source "$(dirname "$0")/../x_server.sh"
-work=$(mktemp -d)
-app_pid=
-cleanup() {
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-  stop_x_servers
-  rm -rf "$work"
-}
-trap cleanup EXIT
+begin_x_session
 fail() {
   echo "play.sh: $*" >&2
   [ -n "${keep:-}" ] && cp "$work"/*.png "$keep"/ 2>/dev/null

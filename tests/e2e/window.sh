@@ -7,14 +7,7 @@
 set -euo pipefail
 source "$(dirname "$0")/../x_server.sh"
 program=$1
-work=$(mktemp -d)
-app_pid=
-cleanup() {
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-  stop_x_servers
-  rm -rf "$work"
-}
-trap cleanup EXIT
+begin_x_session
 fail() { echo "window.sh: $*" >&2; exit 1; }
 
 start_x_server DISPLAY 1280x720 || fail "no X server could be started"
