@@ -8,7 +8,7 @@ packages=(
   build-essential cmake pkg-config
   libsdl2-dev libgl1-mesa-dev libgl1-mesa-dri libglu1-mesa-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool x11-utils wmctrl imagemagick
+  xvfb xauth xdotool x11-utils imagemagick python3
   clang libclang-rt-14-dev
 )
 if [ "${1:-}" = "--all" ]; then
