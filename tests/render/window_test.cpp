@@ -75,6 +75,18 @@ void expect_pixel_projection(int w, int h) {
         EXPECT_NEAR(m[i], expected[i], 1e-6 * std::abs(expected[i])) << w << "x" << h << " element " << i;
 }
 
+// The size globals and GL's viewport both hold the stored size.
+void expect_stored_size(int w, int h) {
+    EXPECT_EQ(screen_width, w);
+    EXPECT_EQ(screen_height, h);
+    GLint vp[4];
+    glGetIntegerv(GL_VIEWPORT, vp);
+    EXPECT_EQ(vp[0], 0);
+    EXPECT_EQ(vp[1], 0);
+    EXPECT_EQ(vp[2], w);
+    EXPECT_EQ(vp[3], h);
+}
+
 TEST_F(Window, ViewportAndProjectionFollowTheSize) {
     ASSERT_EQ(opened.result, 1);
     struct {
@@ -82,14 +94,7 @@ TEST_F(Window, ViewportAndProjectionFollowTheSize) {
     } sizes[] = {{1024, 768}, {640, 480}, {641, 481}, {800, 3}, {333, 2}, {1920, 1080}};
     for (const auto& s : sizes) {
         set_viewport(s.width, s.height);
-        EXPECT_EQ(screen_width, s.width);
-        EXPECT_EQ(screen_height, s.height);
-        GLint vp[4];
-        glGetIntegerv(GL_VIEWPORT, vp);
-        EXPECT_EQ(vp[0], 0);
-        EXPECT_EQ(vp[1], 0);
-        EXPECT_EQ(vp[2], s.width);
-        EXPECT_EQ(vp[3], s.height);
+        expect_stored_size(s.width, s.height);
         expect_pixel_projection(s.width, s.height);
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     }
@@ -109,12 +114,7 @@ TEST_F(Window, DegenerateSizes) {
     } sizes[] = {{640, 0, 640, 1}, {640, -5, 640, 1}, {0, 480, 0, 480}, {0, 0, 0, 1}};
     for (const auto& s : sizes) {
         set_viewport(s.width, s.height);
-        EXPECT_EQ(screen_width, s.stored_width);
-        EXPECT_EQ(screen_height, s.stored_height);
-        GLint vp[4];
-        glGetIntegerv(GL_VIEWPORT, vp);
-        EXPECT_EQ(vp[2], s.stored_width);
-        EXPECT_EQ(vp[3], s.stored_height);
+        expect_stored_size(s.stored_width, s.stored_height);
         while (glGetError() != GL_NO_ERROR) {
         }
     }
