@@ -5,7 +5,19 @@
 # it picks itself (no race with other servers) and puts the display name
 # (":N") into <var>. Needs $work, a scratch folder for its log; the server's
 # pid is added to x_server_pids, which stop_x_servers ends.
+# wait_until <seconds> <command...>: runs the command every 0.1 s until it
+# succeeds; status 1 if it has not within the bound. Checks wait for what they
+# check with this, never for a fixed time: the machine may be busy.
 x_server_pids=()
+
+wait_until() {
+  local deadline=$(($(date +%s) + $1))
+  shift
+  until "$@"; do
+    [ "$(date +%s)" -lt "$deadline" ] || return 1
+    sleep 0.1
+  done
+}
 
 start_x_server() {
   local var=$1 size=$2 fifo n
