@@ -1,14 +1,18 @@
 // The contract every platform backend implements, and nothing else: one file
 // per backend (backend_sdl.cpp, backend_win32.cpp), chosen at build time.
 // Backends call back into the neutral code only through set_viewport,
-// run_close_sequence, input_mouse_message and input_wheel_message.
+// run_close_sequence, input_mouse_message, input_wheel_message and
+// input_focus_message.
 #pragma once
 #include <cstdint>
 
 // Display and window.
-void backend_display_size(int* width, int* height);   // primary display, physical pixels
-// Creates the window and a current GL context; fatal report on failure.
-void backend_open_window(const char* title, void* instance, int width, int height);
+// The primary display's bounds on the desktop, in physical pixels: its top-left
+// corner (not always the desktop's origin) and its size.
+void backend_display_bounds(int* x, int* y, int* width, int* height);
+// Creates the window at that place and size and a current GL context; fatal
+// report on failure.
+void backend_open_window(const char* title, void* instance, int x, int y, int width, int height);
 void backend_swap_buffers();
 void backend_release_context();
 void backend_show_cursor(bool shown);
@@ -42,3 +46,6 @@ bool backend_program_on_path(const char* name);
 // Neutral entry points the backends feed while dispatching (input.cpp).
 void input_mouse_message(uint32_t lparam_x, uint32_t lparam_y, uint32_t wparam);
 void input_wheel_message(int32_t wparam);
+// The window gained (true) or lost (false) the keyboard focus. A backend whose
+// system switches tasks itself (a window manager taking Alt+Tab) reports it.
+void input_focus_message(bool focused);

@@ -2,15 +2,19 @@
 // and nothing else.
 //
 // Implements:
-//  - display and window: primary display size (desktop mode of display 0); one
-//    borderless window at (0, 0) of the given size with a double-buffered RGB
-//    8/8/8 compatibility-profile GL context, depth 32 where offered, else 24;
-//    buffer swap; context release; cursor visibility; the offscreen driver.
+//  - display and window: the primary display's bounds (display 0, which SDL
+//    lists first: on X11 the RandR primary output) with its desktop-mode
+//    size; one borderless window at the given place and size with a
+//    double-buffered RGB 8/8/8 compatibility-profile GL context, depth 32
+//    where offered, else 24; buffer swap; context release; cursor
+//    visibility; the offscreen driver.
 //  - events: non-blocking drain of the SDL queue (size change -> set_viewport
 //    with the drawable size, close request -> run_close_sequence, SDL_QUIT ->
-//    the quit message, mouse motion/buttons/wheel -> input_*_message); the
-//    minimised flag; always-on-top; minimising; the 256-byte keyboard snapshot
-//    by Windows virtual-key code (see vk_by_scancode below).
+//    the quit message, mouse motion/buttons/wheel -> input_*_message, focus
+//    gained/lost -> input_focus_message, losing always-on-top with the focus);
+//    the minimised flag; always-on-top; minimising; the 256-byte keyboard
+//    snapshot by Windows virtual-key code (see vk_by_scancode and the letter
+//    rule below).
 //  - clock: SDL's performance counter and millisecond ticks.
 //  - services: GL entry points, /proc/self/exe, chdir, touch devices as
 //    digitizer flags, pointer warp, unlink, SDL_Delay, SDL_ThreadID,
@@ -51,8 +55,10 @@ static void sdl_complaint(const char* what) { std::fprintf(stderr, "%s: %s\n", w
 // Unless a driver was named, only drivers that show something on a screen:
 // SDL would otherwise fall back to its offscreen driver when there is no
 // display, and the program would run unseen instead of reporting the failure.
+// A name that is empty (SDL_VIDEODRIVER set to nothing) names no driver.
 static void choose_display_drivers() {
-    if (SDL_GetHint(SDL_HINT_VIDEODRIVER)) return;
+    const char* named = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if (named && *named) return;
     char list[256] = "";
     for (int i = 0, n = SDL_GetNumVideoDrivers(); i < n; ++i) {
         const char* name = SDL_GetVideoDriver(i);
@@ -61,7 +67,8 @@ static void choose_display_drivers() {
         if (*list) std::strcat(list, ",");
         std::strcat(list, name);
     }
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, list);
+    // Above the environment, which SDL would otherwise prefer even when empty.
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, list, SDL_HINT_OVERRIDE);
 }
 
 static void ensure_video() {
@@ -79,14 +86,17 @@ static void ensure_video() {
 
 // ---- display and window ----------------------------------------------------
 
-void backend_display_size(int* width, int* height) {
+void backend_display_bounds(int* x, int* y, int* width, int* height) {
     ensure_video();
+    SDL_Rect bounds;
     SDL_DisplayMode mode;
-    if (SDL_GetDesktopDisplayMode(0, &mode) != 0) {
-        sdl_complaint("SDL_GetDesktopDisplayMode");
-        *width = *height = 0;
+    *x = *y = *width = *height = 0;
+    if (SDL_GetDisplayBounds(0, &bounds) != 0 || SDL_GetDesktopDisplayMode(0, &mode) != 0) {
+        sdl_complaint("SDL display 0");
         return;
     }
+    *x = bounds.x;
+    *y = bounds.y;
     *width = mode.w;
     *height = mode.h;
 }
@@ -100,21 +110,21 @@ static bool set_gl_attributes(int depth_bits) {
            SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY) == 0;
 }
 
-void backend_open_window(const char* title, void*, int width, int height) {
+void backend_open_window(const char* title, void*, int x, int y, int width, int height) {
     ensure_video();
     if (SDL_GL_LoadLibrary(nullptr) != 0 || !set_gl_attributes(32)) {
         sdl_complaint("OpenGL");
         report_fatal("gfx_opengl", 621, "Can't Find A Suitable PixelFormat.", 0);
     }
     constexpr Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN;
-    window = SDL_CreateWindow(title, 0, 0, width, height, flags);
+    window = SDL_CreateWindow(title, x, y, width, height, flags);
     if (!window) {
         // No 32-bit depth visual: take the 24 bits every GL driver offers.
         if (!set_gl_attributes(24)) {
             sdl_complaint("SDL_GL_SetAttribute");
             report_fatal("gfx_opengl", 621, "Can't Find A Suitable PixelFormat.", 0);
         }
-        window = SDL_CreateWindow(title, 0, 0, width, height, flags);
+        window = SDL_CreateWindow(title, x, y, width, height, flags);
     }
     if (!window) {
         sdl_complaint("SDL_CreateWindow");
@@ -197,6 +207,13 @@ int backend_dispatch_messages() {
                 set_viewport(w, h);
             } else if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
                 run_close_sequence();
+            } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                // Another window is active: a window manager keeps a window
+                // that is always on top over it, so give that up at once.
+                SDL_SetWindowAlwaysOnTop(window, SDL_FALSE);
+                input_focus_message(false);
+            } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+                input_focus_message(true);
             }
             break;
         case SDL_MOUSEMOTION: mouse_message(e.motion.x, e.motion.y, e.motion.state); break;
@@ -234,7 +251,7 @@ void backend_minimise() {
     if (window) SDL_MinimizeWindow(window);
 }
 
-// Keys by position. Letters are not here: they follow the active layout.
+// Keys by position. Letters are not here: see letter_codes below.
 struct scancode_vk {
     SDL_Scancode scancode;
     uint8_t vk;
@@ -261,6 +278,30 @@ constexpr scancode_vk vk_by_scancode[] = {
     {SDL_SCANCODE_RCTRL, 0xA3}, {SDL_SCANCODE_LALT, 0xA4}, {SDL_SCANCODE_RALT, 0xA5},
 };
 
+static bool latin_letter(SDL_Keycode key) { return key >= SDLK_a && key <= SDLK_z; }
+
+// Letters, as Windows gives them. On a layout whose letter keys carry Latin
+// letters (QWERTY, AZERTY, QWERTZ, Dvorak) a letter's code follows the
+// layout, wherever its key is. On a layout of another script (Cyrillic,
+// Greek) the letter keys carry no Latin letter, and each keeps the code of
+// its position on the US layout. Asked at every snapshot, from SDL's keymap
+// of the moment, so a layout changed while the program runs is followed.
+static void letter_codes(const Uint8* down, int n, uint8_t state[256]) {
+    int latin = 0;
+    for (int sc = SDL_SCANCODE_A; sc <= SDL_SCANCODE_Z; ++sc)
+        latin += latin_letter(SDL_GetKeyFromScancode(static_cast<SDL_Scancode>(sc)));
+    const bool by_position = latin * 2 < SDL_SCANCODE_Z - SDL_SCANCODE_A + 1;
+    for (int sc = 0; sc < n; ++sc) {
+        if (!down[sc]) continue;
+        if (by_position) {
+            if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z) state['A' + (sc - SDL_SCANCODE_A)] = 0x80;
+            continue;
+        }
+        SDL_Keycode key = SDL_GetKeyFromScancode(static_cast<SDL_Scancode>(sc));
+        if (latin_letter(key)) state['A' + (key - SDLK_a)] = 0x80;
+    }
+}
+
 void backend_keyboard_state(uint8_t state[256]) {
     std::memset(state, 0, 256);
     if (!video_ready) return;
@@ -268,11 +309,7 @@ void backend_keyboard_state(uint8_t state[256]) {
     const Uint8* down = SDL_GetKeyboardState(&n);
     for (const scancode_vk& k : vk_by_scancode)
         if (k.scancode < n && down[k.scancode]) state[k.vk] = 0x80;
-    for (int sc = 0; sc < n; ++sc) {
-        if (!down[sc]) continue;
-        SDL_Keycode key = SDL_GetKeyFromScancode(static_cast<SDL_Scancode>(sc));
-        if (key >= SDLK_a && key <= SDLK_z) state['A' + (key - SDLK_a)] = 0x80;
-    }
+    letter_codes(down, n, state);
 }
 
 // ---- clock -----------------------------------------------------------------

@@ -3,7 +3,7 @@
 //
 // Implements:
 //  - display and window: DPI awareness (SetProcessDPIAware, looked up in
-//    user32.dll where it exists), the primary display size; the window class
+//    user32.dll where it exists), the primary display's bounds; the window class
 //    "OpenGL WinClass" and one borderless top-level popup over the display;
 //    its own device context with a double-buffered RGBA 24-bit colour, 32-bit
 //    depth pixel format and a WGL context made current; SwapBuffers; context
@@ -56,8 +56,11 @@ static void become_dpi_aware() {
     FreeLibrary(user32);
 }
 
-void backend_display_size(int* width, int* height) {
+// The primary display's top-left corner is the origin of Windows' desktop
+// coordinates, wherever the other monitors are.
+void backend_display_bounds(int* x, int* y, int* width, int* height) {
     become_dpi_aware();
+    *x = *y = 0;
     *width = GetSystemMetrics(SM_CXSCREEN);
     *height = GetSystemMetrics(SM_CYSCREEN);
 }
@@ -92,7 +95,7 @@ static LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LP
     }
 }
 
-void backend_open_window(const char* title, void* instance, int width, int height) {
+void backend_open_window(const char* title, void* instance, int x, int y, int width, int height) {
     // Tools that start the frame loop themselves pass no instance: use our own.
     HINSTANCE module = instance ? static_cast<HINSTANCE>(instance) : GetModuleHandleA(nullptr);
 
@@ -105,7 +108,7 @@ void backend_open_window(const char* title, void* instance, int width, int heigh
     if (!RegisterClassA(&window_class)) report_fatal("gfx_opengl", 590, "Failed To Register The Window Class.", 0);
 
     main_window = CreateWindowExA(0, window_class_name, title, WS_POPUP | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN,
-                                  0, 0, width, height, nullptr, nullptr, module, nullptr);
+                                  x, y, width, height, nullptr, nullptr, module, nullptr);
     if (!main_window) report_fatal("gfx_opengl", 595, "Window Creation Error.", 0);
 
     window_dc = GetDC(main_window);

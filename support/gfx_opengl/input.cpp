@@ -1,9 +1,12 @@
 // Input state: the once-per-frame event pump with its keyboard snapshots, the
-// mouse state fed by the backend's messages, the Alt+Tab minimising and the
-// scripted input that stands in for the keyboard and mouse during replays.
+// mouse state fed by the backend's messages, the Alt+Tab minimising, the keys
+// let go when the window goes to the background, and the scripted input that
+// stands in for the keyboard and mouse during replays.
 #include "backend.h"
 #include "gfx_opengl.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 uint8_t key_state[256];
@@ -16,6 +19,9 @@ uint8_t alt_tab_pending = 0;
 
 constexpr int wheel_forward = 4, wheel_backward = 8, wheel_bits = wheel_forward | wheel_backward;
 constexpr int button_bits = 0x13;  // left 1, right 2, middle 16
+
+// Set from a focus-lost message until the focus comes back.
+static bool unfocused = false;
 
 // Scripted input: the events, the next one to deliver, the pumps made since
 // the script was installed, the virtual keyboard and the keys pressed (down
@@ -67,6 +73,38 @@ static void merge_sided_modifiers(uint8_t state[256]) {
         if ((state[p[1]] | state[p[2]]) & 0x80) state[p[0]] |= 0x80;
 }
 
+// With HALVEX_TRACE_KEYS set (to anything but empty), every snapshot that
+// differs from the one before is written to standard error as the codes held,
+// in hex: "keys: 10 a0". Off by default; the end-to-end key tests read it.
+static void trace_snapshot() {
+    static const bool tracing = [] {
+        const char* v = std::getenv("HALVEX_TRACE_KEYS");
+        return v && *v;
+    }();
+    if (!tracing || std::memcmp(key_state, prev_key_state, sizeof key_state) == 0) return;
+    std::fputs("keys:", stderr);
+    for (int k = 0; k < 256; ++k)
+        if (key_state[k] & 0x80) std::fprintf(stderr, " %02x", k);
+    std::fputc('\n', stderr);
+    std::fflush(stderr);
+}
+
+// A window in the background holds no keys: one let go of there would never
+// be seen going up, and a magnet would stay on while another program is used.
+static void release_keys() {
+    std::memcpy(prev_key_state, key_state, sizeof key_state);
+    std::memset(key_state, 0, sizeof key_state);
+    trace_snapshot();
+}
+
+// Another window took the focus (a window manager's Alt+Tab, a click): as
+// after our own Alt+Tab, minimise and stop claiming the top. Given the focus
+// again, even without having been minimised, the top is ours again.
+void input_focus_message(bool focused) {
+    unfocused = !focused;
+    alt_tab_pending = unfocused ? 1 : 0;
+}
+
 int pump_events() {
     uint32_t tick = pump_count++;
     mouse_buttons &= ~wheel_bits;
@@ -78,16 +116,22 @@ int pump_events() {
     }
     if (backend_window_minimised()) {
         alt_tab_pending = 0;
+        release_keys();
         return quit_requested;
     }
-    if (!alt_tab_pending) backend_set_topmost();
+    if (!alt_tab_pending && !unfocused) backend_set_topmost();
 
-    std::memcpy(prev_key_state, key_state, sizeof key_state);
-    if (script)
-        std::memcpy(key_state, script_keys, sizeof key_state);
-    else
-        backend_keyboard_state(key_state);
-    merge_sided_modifiers(key_state);
+    if (unfocused && !script) {
+        release_keys();
+    } else {
+        std::memcpy(prev_key_state, key_state, sizeof key_state);
+        if (script)
+            std::memcpy(key_state, script_keys, sizeof key_state);
+        else
+            backend_keyboard_state(key_state);
+        merge_sided_modifiers(key_state);
+        trace_snapshot();
+    }
 
     if ((key_state[vk::alt] & 0x80) && (key_state[vk::tab] & 0x80)) {
         alt_tab_pending = 1;

@@ -1,6 +1,7 @@
 // Texture upload convention and mipmap chains: the row stride and pixel format
-// every upload uses, the one-time test for driver mipmap generation, and the
-// software chain built in place from a read-back copy of level 0.
+// every upload uses, the one-time choice between driver mipmap generation and
+// the software chain, and that chain built in place from a read-back copy of
+// level 0.
 #include "texture.h"
 
 #include <cstdlib>
@@ -17,7 +18,6 @@ int mipmap_support = -1;
 
 using generate_mipmap_proc = void(APIENTRY*)(GLenum);
 static generate_mipmap_proc driver_generate_mipmap = nullptr;
-static bool driver_generate_mipmap_looked_up = false;
 
 int texture_stride(int width, int components) { return (width * components + 3) & ~3; }
 
@@ -30,20 +30,43 @@ unsigned texture_pixel_format(int components) {
     }
 }
 
+bool has_gl_extension(const char* extensions, const char* name) {
+    if (!extensions) return false;
+    const size_t n = std::strlen(name);
+    for (const char* p = extensions; (p = std::strstr(p, name)) != nullptr; p += n) {
+        const bool starts = p == extensions || p[-1] == ' ';
+        if (starts && (p[n] == ' ' || p[n] == '\0')) return true;
+    }
+    return false;
+}
+
+const char* promised_mipmap_entry(const char* version, const char* extensions) {
+    if (!has_gl_extension(extensions, "GL_SGIS_generate_mipmap")) return nullptr;
+    // "4.5 (Compatibility Profile) Mesa ...", "OpenGL ES 3.0 ...": the first
+    // number is the major version.
+    int major = 0;
+    if (version) {
+        const char* p = version;
+        while (*p && (*p < '0' || *p > '9')) ++p;
+        major = std::atoi(p);
+    }
+    if (major >= 3 || has_gl_extension(extensions, "GL_ARB_framebuffer_object")) return "glGenerateMipmap";
+    if (has_gl_extension(extensions, "GL_EXT_framebuffer_object")) return "glGenerateMipmapEXT";
+    return nullptr;
+}
+
 void generate_mipmaps(unsigned target) {
     if (mipmap_support < 0) {
-        const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-        mipmap_support = extensions && std::strstr(extensions, "GL_SGIS_generate_mipmap") ? 1 : 0;
+        // An entry-point lookup may answer for names the driver lacks (SDL's
+        // does), so only a function the context promises is looked up.
+        const char* name = promised_mipmap_entry(reinterpret_cast<const char*>(glGetString(GL_VERSION)),
+                                                 reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS)));
+        if (name) driver_generate_mipmap = reinterpret_cast<generate_mipmap_proc>(gl_proc_address(name));
+        mipmap_support = driver_generate_mipmap ? 1 : 0;
     }
-    if (mipmap_support == 1) {
-        if (!driver_generate_mipmap_looked_up) {
-            driver_generate_mipmap = reinterpret_cast<generate_mipmap_proc>(gl_proc_address("glGenerateMipmap"));
-            driver_generate_mipmap_looked_up = true;
-        }
-        if (driver_generate_mipmap) {
-            driver_generate_mipmap(target);
-            return;
-        }
+    if (mipmap_support == 1 && driver_generate_mipmap) {
+        driver_generate_mipmap(target);
+        return;
     }
     mipmaps_from_level0();
 }

@@ -4,10 +4,19 @@
 #pragma once
 #include <cstdint>
 
-// -1 until the first generate_mipmaps call tests the extension string, then
-// 1 when the context offers driver mipmap generation and 0 when it does not.
-// Setting it to 0 forces the software path.
+// -1 until the first generate_mipmaps call tests the context, then 1 when it
+// offers driver mipmap generation (and the entry point was found) and 0 when
+// it does not. Setting it to 0 forces the software path.
 extern int mipmap_support;
+
+// Whether a space-separated GL extension list names that extension exactly.
+bool has_gl_extension(const char* extensions, const char* name);
+// The driver's mipmap entry point a context promises by its GL_VERSION and
+// GL_EXTENSIONS strings, or null for the software chain: with
+// "GL_SGIS_generate_mipmap", "glGenerateMipmap" from GL 3.0 or with
+// GL_ARB_framebuffer_object, "glGenerateMipmapEXT" with
+// GL_EXT_framebuffer_object only.
+const char* promised_mipmap_entry(const char* version, const char* extensions);
 
 // Bytes in one row of width pixels of components bytes each, padded to 4.
 int texture_stride(int width, int components);

@@ -30,8 +30,10 @@ void set_viewport(int width, int height) {
 }
 
 int open_window(const char* title, void* instance) {
-    int width = override_width, height = override_height;
-    if (width < 0 || height < 0) backend_display_size(&width, &height);
+    // The window goes where the primary display is, which need not be the
+    // desktop's origin when another monitor lies left of or above it.
+    int x = 0, y = 0, width = override_width, height = override_height;
+    if (width < 0 || height < 0) backend_display_bounds(&x, &y, &width, &height);
     screen_width = width;
     screen_height = height < 1 ? 1 : height;
     if (width == 0 || height == 0) return 0;
@@ -39,7 +41,7 @@ int open_window(const char* title, void* instance) {
     std::memset(key_state, 0, sizeof key_state);
     std::memset(prev_key_state, 0, sizeof prev_key_state);
 
-    backend_open_window(title, instance, width, height);
+    backend_open_window(title, instance, x, y, width, height);
 
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     glClearDepth(1.0);

@@ -13,7 +13,7 @@
 #include "support/gfx_opengl/gfx_opengl.h"
 
 // One waiting message, as the real backends deliver them while dispatching.
-enum class fake_message_kind { mouse, wheel, close, quit };
+enum class fake_message_kind { mouse, wheel, close, quit, focus_lost, focus_gained };
 struct fake_message {
     fake_message_kind kind;
     uint32_t x = 0, y = 0, wparam = 0;  // mouse: position and held bits; wheel: wparam
@@ -24,6 +24,7 @@ struct fake_backend_state {
     std::deque<fake_message> messages;   // delivered by the next dispatch, up to a quit
     uint8_t keys[256] = {};              // the keyboard the next snapshot reports
     bool minimised = false;
+    int display_x = 0, display_y = 0;    // the primary display's top-left corner
     int display_width = 1920, display_height = 1080;
     bool counter_available = true;
     int64_t counter_frequency = 1000000;
@@ -38,6 +39,7 @@ struct fake_backend_state {
     std::vector<std::string> calls;      // every backend call by name, in order
     std::vector<unsigned> sleeps;
     std::vector<std::string> current_dirs;  // every folder made current
+    int window_x = -1, window_y = -1, window_width = -1, window_height = -1;  // as opened
     int counter_reads = 0;
 
     int count(const std::string& name) const {
@@ -58,15 +60,24 @@ inline void reset_platform_state() {
     mouse_latch = 1;
     quit_requested = 0;
     alt_tab_pending = 0;
+    input_focus_message(true);
     input_use_script(nullptr, 0);
 }
 
-void backend_display_size(int* width, int* height) {
-    fake.calls.push_back("display_size");
+void backend_display_bounds(int* x, int* y, int* width, int* height) {
+    fake.calls.push_back("display_bounds");
+    *x = fake.display_x;
+    *y = fake.display_y;
     *width = fake.display_width;
     *height = fake.display_height;
 }
-void backend_open_window(const char*, void*, int, int) { fake.calls.push_back("open_window"); }
+void backend_open_window(const char*, void*, int x, int y, int width, int height) {
+    fake.calls.push_back("open_window");
+    fake.window_x = x;
+    fake.window_y = y;
+    fake.window_width = width;
+    fake.window_height = height;
+}
 void backend_swap_buffers() { fake.calls.push_back("swap_buffers"); }
 void backend_release_context() { fake.calls.push_back("release_context"); }
 void backend_show_cursor(bool shown) { fake.calls.push_back(shown ? "show_cursor" : "hide_cursor"); }
@@ -82,6 +93,8 @@ int backend_dispatch_messages() {
         case fake_message_kind::wheel: input_wheel_message(static_cast<int32_t>(m.wparam)); break;
         case fake_message_kind::close: run_close_sequence(); break;
         case fake_message_kind::quit: return 0;
+        case fake_message_kind::focus_lost: input_focus_message(false); break;
+        case fake_message_kind::focus_gained: input_focus_message(true); break;
         }
     }
     return 1;

@@ -1,6 +1,7 @@
 // The event pump and input state over a scripted backend: snapshots and key
-// tests, minimising, top-most placement, Alt+Tab, the mouse latch and wheel,
-// the quit message, the generic modifier codes and scripted input.
+// tests, minimising, top-most placement, Alt+Tab and focus loss, the mouse
+// latch and wheel, the quit message, the generic modifier codes and scripted
+// input.
 #include <gtest/gtest.h>
 
 #include "fake_backend.h"
@@ -40,13 +41,12 @@ TEST_F(Pump, HeldAndPressedFollowSuccessiveSnapshots) {
     EXPECT_FALSE(key_pressed('C'));
 }
 
-TEST_F(Pump, MinimisedWindowKeepsTheSnapshotsAndClearsAltTab) {
+TEST_F(Pump, MinimisedWindowTakesNoSnapshotsHoldsNoKeysAndClearsAltTab) {
     press_key('K');
     pump_events();
     pump_events();  // K now held, no longer pressed
     fake.minimised = true;
     alt_tab_pending = 1;
-    release_key('K');
     press_key('M');
     fake.calls.clear();
     EXPECT_EQ(pump_events(), 0);
@@ -54,15 +54,65 @@ TEST_F(Pump, MinimisedWindowKeepsTheSnapshotsAndClearsAltTab) {
     EXPECT_EQ(fake.count("keyboard"), 0);
     EXPECT_EQ(fake.count("topmost"), 0);
     EXPECT_EQ(fake.count("minimise"), 0);
-    EXPECT_TRUE(key_held('K'));
+    // K is still down on the keyboard, but a minimised window holds no keys.
+    EXPECT_FALSE(key_held('K'));
     EXPECT_FALSE(key_pressed('K'));
     EXPECT_FALSE(key_held('M'));
+    pump_events();
+    EXPECT_FALSE(key_held('K'));
 
-    // Restored: M went down while minimised and is still held, so it is pressed now.
+    // Restored: M went down while minimised and is still held, so it is
+    // pressed now.
     fake.minimised = false;
+    release_key('K');
     pump_events();
     EXPECT_TRUE(key_pressed('M'));
     EXPECT_FALSE(key_held('K'));
+}
+
+TEST_F(Pump, FocusLostLetsGoOfHeldKeysAndOfTheTopUntilActivatedAgain) {
+    // Where the system reports the focus itself (a window manager's Alt+Tab).
+    // The keyboard keeps reporting 4 down, as a stale snapshot would.
+    press_key('4');
+    pump_events();
+    ASSERT_TRUE(key_held('4'));
+    fake.messages.push_back({fake_message_kind::focus_lost});
+    fake.calls.clear();
+    pump_events();
+    EXPECT_FALSE(key_held('4'));
+    EXPECT_EQ(alt_tab_pending, 1);
+    EXPECT_EQ(fake.count("keyboard"), 0);
+    EXPECT_EQ(fake.count("topmost"), 0);
+    EXPECT_EQ(fake.count("minimise"), 1);
+
+    pump_events();  // not minimised yet: asked again, still not on top
+    EXPECT_EQ(fake.count("minimise"), 2);
+    fake.minimised = true;
+    pump_events();
+    EXPECT_EQ(alt_tab_pending, 0);
+    // Restored by the window manager but not yet active: no claim to the top.
+    fake.minimised = false;
+    pump_events();
+    EXPECT_EQ(fake.count("topmost"), 0);
+    EXPECT_EQ(fake.count("minimise"), 2);
+    EXPECT_FALSE(key_held('4'));
+
+    // Activated: on top again and reading the keyboard, where 4 is still down.
+    fake.messages.push_back({fake_message_kind::focus_gained});
+    pump_events();
+    EXPECT_EQ(fake.count("topmost"), 1);
+    EXPECT_TRUE(key_pressed('4'));
+
+    // Activated again before any minimising (no window manager to do it).
+    fake.messages.push_back({fake_message_kind::focus_lost});
+    pump_events();
+    EXPECT_EQ(fake.count("minimise"), 3);
+    fake.messages.push_back({fake_message_kind::focus_gained});
+    pump_events();
+    EXPECT_EQ(alt_tab_pending, 0);
+    EXPECT_EQ(fake.count("topmost"), 2);
+    EXPECT_EQ(fake.count("minimise"), 3);
+    EXPECT_TRUE(key_pressed('4'));
 }
 
 TEST_F(Pump, StepOrderOfOneFrame) {

@@ -1,8 +1,10 @@
 // The software mipmap chain without GL: the row stride, the box filter's
 // rounding, the level sizes down to 1 x 1, the in-place packing with padded
-// rows, and single-pixel-wide levels that must not read past their edge.
+// rows, single-pixel-wide levels that must not read past their edge, and the
+// choice between the driver's mipmap generation and the software chain.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -90,6 +92,47 @@ TEST(BoxFilter, OnePixelWideOrHighRepeatsTheEdge) {
     EXPECT_EQ(row[1], 150);
     EXPECT_EQ(row[2], 40);
     EXPECT_EQ(row[3], 20);
+}
+
+TEST(DriverMipmaps, OnlyAFunctionTheContextPromisesIsUsed) {
+    const char* sgis = "GL_ARB_multitexture GL_SGIS_generate_mipmap";
+    const struct {
+        const char* version;
+        const char* extensions;
+        const char* entry;  // null: the software chain
+    } cases[] = {
+        {"4.5 (Compatibility Profile) Mesa 22.3.6", sgis, "glGenerateMipmap"},
+        {"3.0 Mesa 22.3.6", sgis, "glGenerateMipmap"},
+        {"OpenGL ES 3.0 (WebGL 2.0)", sgis, "glGenerateMipmap"},
+        {"2.1 Mesa 22.3.6", "GL_SGIS_generate_mipmap GL_ARB_framebuffer_object", "glGenerateMipmap"},
+        {"2.1 Mesa 22.3.6", "GL_EXT_framebuffer_object GL_SGIS_generate_mipmap", "glGenerateMipmapEXT"},
+        // The extension without the function: the software chain.
+        {"2.1 Mesa 22.3.6", sgis, nullptr},
+        {"1.4", "GL_SGIS_generate_mipmap GL_EXT_framebuffer_object_x GL_EXT_framebuffer_blit", nullptr},
+        {"OpenGL ES 2.0", "GL_SGIS_generate_mipmap", nullptr},
+        // No driver generation advertised at all, whatever the version.
+        {"4.5 (Core Profile) Mesa 22.3.6", "GL_ARB_framebuffer_object", nullptr},
+        {"4.5", "GL_SGIS_generate_mipmapping", nullptr},
+        {"4.5", nullptr, nullptr},
+        {nullptr, "GL_SGIS_generate_mipmap", nullptr},
+    };
+    for (const auto& c : cases) {
+        const char* entry = promised_mipmap_entry(c.version, c.extensions);
+        SCOPED_TRACE(std::string(c.version ? c.version : "(null)") + " | " + (c.extensions ? c.extensions : "(null)"));
+        if (c.entry)
+            EXPECT_STREQ(entry, c.entry);
+        else
+            EXPECT_EQ(entry, nullptr);
+    }
+}
+
+TEST(DriverMipmaps, ExtensionsAreMatchedAsWholeNames) {
+    const struct {
+        const char* list;
+        bool found;
+    } cases[] = {{"GL_A GL_B", true},  {"GL_B GL_A", true},  {"GL_A", true},     {"GL_AB GL_A", true},
+                 {"GL_AB", false},     {"XGL_A", false},     {"GL_B GL_A_x", false}, {"", false}};
+    for (const auto& c : cases) EXPECT_EQ(has_gl_extension(c.list, "GL_A"), c.found) << c.list;
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ TEST_F(Opening, ZeroSizedDisplayCreatesNothing) {
         fake.display_height = s.height;
         key_state['A'] = 0x80;
         EXPECT_EQ(open_window("title", nullptr), 0);
-        EXPECT_EQ(fake.calls, std::vector<std::string>{"display_size"});
+        EXPECT_EQ(fake.calls, std::vector<std::string>{"display_bounds"});
         EXPECT_EQ(screen_width, s.width);
         EXPECT_EQ(key_state['A'], 0x80);  // left as it was
     }
@@ -36,17 +36,41 @@ TEST_F(Opening, OpensAtTheDisplaySizeWithClearedKeysAndAHiddenCursor) {
     key_state['A'] = 0x80;
     prev_key_state['B'] = 0x80;
     EXPECT_EQ(open_window("title", nullptr), 1);
-    EXPECT_EQ(fake.calls, (std::vector<std::string>{"display_size", "open_window", "hide_cursor"}));
+    EXPECT_EQ(fake.calls, (std::vector<std::string>{"display_bounds", "open_window", "hide_cursor"}));
     EXPECT_EQ(screen_width, 1920);
     EXPECT_EQ(screen_height, 1080);
     EXPECT_EQ(key_state['A'], 0);
     EXPECT_EQ(prev_key_state['B'], 0);
 }
 
+TEST_F(Opening, WindowCoversThePrimaryDisplayWhereverItIs) {
+    // Desktops of two monitors: the primary alone, with another to its left,
+    // above it, and to its right (where the primary keeps the origin).
+    const struct {
+        int x, y, width, height;
+    } primaries[] = {{0, 0, 1920, 1080}, {1280, 0, 1920, 1080}, {0, 1024, 2560, 1440}, {0, 0, 1366, 768}};
+    for (const auto& p : primaries) {
+        reset_platform_state();
+        fake.display_x = p.x;
+        fake.display_y = p.y;
+        fake.display_width = p.width;
+        fake.display_height = p.height;
+        ASSERT_EQ(open_window("title", nullptr), 1);
+        EXPECT_EQ(fake.window_x, p.x);
+        EXPECT_EQ(fake.window_y, p.y);
+        EXPECT_EQ(fake.window_width, p.width);
+        EXPECT_EQ(fake.window_height, p.height);
+        EXPECT_EQ(screen_width, p.width);
+        EXPECT_EQ(screen_height, p.height);
+    }
+}
+
 TEST_F(Opening, OverrideReplacesTheDisplaySize) {
     override_display_size(640, 360);
     EXPECT_EQ(open_window("title", nullptr), 1);
-    EXPECT_EQ(fake.count("display_size"), 0);
+    EXPECT_EQ(fake.count("display_bounds"), 0);
+    EXPECT_EQ(fake.window_x, 0);
+    EXPECT_EQ(fake.window_width, 640);
     EXPECT_EQ(screen_width, 640);
     EXPECT_EQ(screen_height, 360);
 
