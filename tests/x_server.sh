@@ -49,3 +49,39 @@ end_x_session() {
   stop_x_servers
   rm -rf "$work"
 }
+
+# ---- the program under test, with its key trace ------------------------------
+# start_traced <program> [env assignments...]: starts the program in $work
+# with HALVEX_TRACE_KEYS on (every changed keyboard snapshot goes to
+# $work/stderr as "keys: <hex codes>"), sets app_pid, and window to its
+# mapped window; status 1 if it ended or no window appeared within 20 s.
+# last_snapshot: the latest traced snapshot line ("keys:" when none is held).
+# snapshot_is <line>: the latest traced snapshot is exactly that line.
+# wait_for_exit <seconds>: waits for the program to end and sets app_status.
+start_traced() {
+  local program=$1
+  shift
+  : >"$work/stderr"
+  (cd "$work" && exec env HALVEX_TRACE_KEYS=1 "$@" "$program" >"$work/stdout" 2>"$work/stderr") &
+  app_pid=$!
+  window=
+  wait_until 20 traced_window_mapped || return 1
+}
+
+traced_window_mapped() {
+  kill -0 "$app_pid" 2>/dev/null || return 2
+  window=$(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | head -1 || true)
+  [ -n "$window" ]
+}
+
+last_snapshot() { grep '^keys:' "$work/stderr" | tail -1; }
+
+snapshot_is() { [ "$(last_snapshot)" = "$1" ]; }
+
+wait_for_exit() {
+  app_status=
+  wait_until "$1" eval '! kill -0 "$app_pid" 2>/dev/null' || return 1
+  app_status=0
+  wait "$app_pid" || app_status=$?
+  app_pid=
+}

@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# Every key of the keyboard table, pressed with xdotool in a real X server,
+# reaches the program's keyboard snapshot with its Windows virtual-key code,
+# and with nothing else: held, the snapshot holds exactly the key's codes
+# (a Shift, Ctrl or Alt key also the generic one), released, nothing. Read
+# from the program's key trace (HALVEX_TRACE_KEYS). Q and Escape, which end
+# the program, come last, each in a run of its own.
+# Called as: keys.sh <path-to-halvex> [<bin-dir>]
+set -euo pipefail
+source "$(dirname "$0")/../x_server.sh"
+begin_x_session
+fail() { echo "keys.sh: $*" >&2; exit 1; }
+
+cp "$1" "$work/halvex"
+start_x_server DISPLAY 1280x720 || fail "no X server could be started"
+export DISPLAY
+unset WAYLAND_DISPLAY SDL_VIDEODRIVER
+setxkbmap us
+
+# X key name (or key code), then the codes the snapshot must hold while it is
+# down. F1
+# opens the help page, which only Space leaves, so Space follows it. The
+# keypad keys are named as they are with Num Lock off, the Xvfb default.
+table=(
+  "a 41" "b 42" "c 43" "d 44" "e 45" "f 46" "g 47" "h 48" "i 49" "j 4a" "k 4b" "l 4c" "m 4d"
+  "n 4e" "o 4f" "p 50" "r 52" "s 53" "t 54" "u 55" "v 56" "w 57" "x 58" "y 59" "z 5a"
+  "1 31" "2 32" "3 33" "4 34" "5 35" "6 36" "7 37" "8 38" "9 39" "0 30"
+  "BackSpace 08" "Tab 09" "Return 0d" "KP_Enter 0d" "F1 70" "space 20"
+  "Prior 21" "Next 22" "End 23" "Home 24" "Left 25" "Up 26" "Right 27" "Down 28" "Insert 2d" "Delete 2e"
+  "KP_Insert 60" "KP_End 61" "KP_Down 62" "KP_Next 63" "KP_Left 64" "KP_Begin 65" "KP_Right 66"
+  "KP_Home 67" "KP_Up 68" "KP_Prior 69" "KP_Multiply 6a" "KP_Add 6b" "KP_Subtract 6d" "KP_Delete 6e"
+  "KP_Divide 6f"
+  "F2 71" "F3 72" "F4 73" "F5 74" "F6 75" "F7 76" "F8 77" "F9 78" "F10 79" "F11 7a" "F12 7b"
+  "Shift_L 10 a0" "Control_L 11 a2" "Alt_L 12 a4"
+  # The right-hand ones by X key code: named, xdotool would press the
+  # left-hand key with them.
+  "62 10 a1" "105 11 a3" "108 12 a5"
+)
+
+# Presses and releases one key; the trace lines it caused must be exactly
+# the held snapshot, then the empty one.
+check_key() {
+  local name=$1 held="keys: ${*:2}" before lines seen
+  before=$(grep -c '^keys:' "$work/stderr" || true)
+  xdotool keydown "$name"
+  if ! wait_until 10 snapshot_is "$held"; then
+    seen=$(last_snapshot)
+    xdotool keyup "$name"
+    fail "$name held: snapshot '$seen', expected '$held'"
+  fi
+  xdotool keyup "$name"
+  wait_until 10 snapshot_is "keys:" || fail "$name released: snapshot '$(last_snapshot)'"
+  lines=$(grep '^keys:' "$work/stderr" | tail -n +$((before + 1)) | tr '\n' '|')
+  [ "$lines" = "$held|keys:|" ] || fail "$name: snapshots $lines, expected $held|keys:|"
+}
+
+start_traced "$work/halvex" || fail "no window appeared: $(cat "$work/stderr")"
+xdotool windowfocus --sync "$window"
+for entry in "${table[@]}"; do
+  # shellcheck disable=SC2086
+  check_key $entry
+done
+echo "keys: ${#table[@]} keys reached the snapshot with their codes"
+
+# The two keys that end the program: their code reaches the snapshot, and
+# the program ends with status 0.
+for entry in "q 51" "Escape 1b"; do
+  read -r name code <<<"$entry"
+  [ -z "$app_pid" ] && { start_traced "$work/halvex" || fail "no window appeared"; xdotool windowfocus --sync "$window"; }
+  xdotool keydown "$name"
+  wait_for_exit 20 || { xdotool keyup "$name"; fail "$name did not end the program"; }
+  xdotool keyup "$name"
+  [ "$app_status" -eq 0 ] || fail "$name: exit status $app_status"
+  [ "$(last_snapshot)" = "keys: $code" ] || fail "$name: last snapshot '$(last_snapshot)', expected 'keys: $code'"
+done
+echo "keys: q and Escape reached the snapshot and ended the program with status 0"
