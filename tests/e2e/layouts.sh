@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# Letter keys on keyboard layouts of other scripts and on other Latin layouts,
+# in a real X server, keys pressed by their position (X key codes, as a
+# person's fingers find them): started under a Russian layout, the key at the
+# A position opens the phase-space graphs; after the layout is changed to
+# French while the program runs, the A of that layout (at the Q position)
+# closes them; on Greek the A position opens them again, and back on Russian
+# the key at the Q position ends the program with status 0. The key trace
+# (HALVEX_TRACE_KEYS) shows each letter's code on the way.
+# Called as: layouts.sh <path-to-halvex> [<bin-dir>]
+set -euo pipefail
+source "$(dirname "$0")/../x_server.sh"
+begin_x_session
+fail() { echo "layouts.sh: $*" >&2; exit 1; }
+
+cp "$1" "$work/halvex"
+start_x_server DISPLAY 1280x720 || fail "no X server could be started"
+export DISPLAY
+unset WAYLAND_DISPLAY SDL_VIDEODRIVER
+
+# X key codes of the letter positions used (evdev, as Xvfb has them).
+pos_q=24 pos_w=25 pos_a=38 pos_m=58 pos_semicolon=47
+
+# The lower end of the horizontal graph's angle axis is drawn (grey), where
+# no particle covers it.
+axis_pixels() {
+  import -window root "$work/screen.png"
+  convert "$work/screen.png" -crop 5x110+210+605 +repage -fill black +opaque '#808080' -fill white \
+    -opaque '#808080' -format '%[fx:round(mean*w*h)]' info:
+}
+panel_open() { [ "$(axis_pixels)" -ge 90 ]; }
+panel_closed() { [ "$(axis_pixels)" -eq 0 ]; }
+
+# Taps the key at a position and waits for the snapshot to show the code.
+tap_expect() {
+  local code=$1 held=$2 seen
+  xdotool keydown "$code"
+  if ! wait_until 10 snapshot_is "keys: $held"; then
+    seen=$(last_snapshot)
+    xdotool keyup "$code"
+    fail "$layout: key code $code gave '$seen', expected 'keys: $held'"
+  fi
+  xdotool keyup "$code"
+  wait_until 10 snapshot_is "keys:" || fail "$layout: key code $code was not released"
+}
+
+use_layout() {
+  layout=$1
+  setxkbmap "$layout"
+}
+
+use_layout ru
+start_traced "$work/halvex" || fail "no window appeared: $(cat "$work/stderr")"
+xdotool windowfocus --sync "$window"
+wait_until 20 panel_closed || fail "the phase-space axes before any key"
+tap_expect $pos_a 41
+wait_until 20 panel_open || fail "ru: the key at the A position did not open the phase-space graphs"
+tap_expect $pos_w 57
+echo "ru: A and W by position; the A key opened the phase-space graphs"
+
+# Changed while the program runs: the letters follow the French layout.
+use_layout fr
+tap_expect $pos_w 5a
+tap_expect $pos_semicolon 4d
+tap_expect $pos_q 41
+wait_until 20 panel_closed || fail "fr: the A key (at the Q position) did not close the phase-space graphs"
+echo "fr: Z, M and A follow the layout; A closed the graphs"
+
+# The M position carries ',' on French, which is no letter: held with W (Z),
+# only Z's code is in the snapshot.
+xdotool keydown $pos_m
+tap_expect $pos_w 5a
+xdotool keyup $pos_m
+
+use_layout gr
+tap_expect $pos_a 41
+wait_until 20 panel_open || fail "gr: the key at the A position did not open the phase-space graphs"
+echo "gr: the A position opened the graphs"
+
+use_layout ru
+xdotool keydown $pos_q
+wait_for_exit 20 || { xdotool keyup $pos_q; fail "ru: the key at the Q position did not end the program"; }
+xdotool keyup $pos_q
+[ "$app_status" -eq 0 ] || fail "ru: exit status $app_status"
+[ "$(last_snapshot)" = "keys: 51" ] || fail "ru: last snapshot '$(last_snapshot)', expected 'keys: 51'"
+echo "ru: the key at the Q position ended the program with status 0"
