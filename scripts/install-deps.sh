@@ -10,6 +10,8 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils imagemagick python3
   clang libclang-rt-14-dev
+  # The e2e tests among real desktops: a window manager and keyboard layouts.
+  openbox x11-xkb-utils
 )
 if [ "${1:-}" = "--all" ]; then
   # The Windows cross build and its checks under Wine.
