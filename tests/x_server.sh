@@ -57,6 +57,12 @@ end_x_session() {
 # mapped window; status 1 if it ended or no window appeared within 20 s.
 # last_snapshot: the latest traced snapshot line ("keys:" when none is held).
 # snapshot_is <line>: the latest traced snapshot is exactly that line.
+# tap_expect <key> <codes...>: presses a key (an X key name or key code) with
+# xdotool, waits until the snapshot holds exactly those codes, lets it go and
+# waits for the empty snapshot; status 1, after saying what it saw, if not.
+# phase_space_axis: the grey pixels, in a screenshot of a 1280x720 screen, of
+# the lower end of the horizontal phase-space graph's angle axis, where no
+# particle covers it: 90 or more while the graphs are shown, 0 without them.
 # wait_for_exit <seconds>: waits for the program to end and sets app_status.
 start_traced() {
   local program=$1
@@ -77,6 +83,25 @@ traced_window_mapped() {
 last_snapshot() { grep '^keys:' "$work/stderr" | tail -1; }
 
 snapshot_is() { [ "$(last_snapshot)" = "$1" ]; }
+
+tap_expect() {
+  local key=$1 held="keys: ${*:2}" seen
+  xdotool keydown "$key"
+  if ! wait_until 10 snapshot_is "$held"; then
+    seen=$(last_snapshot)
+    xdotool keyup "$key"
+    echo "key $key held: snapshot '$seen', expected '$held'" >&2
+    return 1
+  fi
+  xdotool keyup "$key"
+  wait_until 10 snapshot_is "keys:" || { echo "key $key released: snapshot '$(last_snapshot)'" >&2; return 1; }
+}
+
+phase_space_axis() {
+  import -window root "$work/screen.png"
+  convert "$work/screen.png" -crop 5x110+210+605 +repage -fill black +opaque '#808080' -fill white \
+    -opaque '#808080' -format '%[fx:round(mean*w*h)]' info:
+}
 
 wait_for_exit() {
   app_status=

@@ -56,19 +56,7 @@ in_front() {
     grep -q 'Map State: IsViewable' <<<"$info" && xprop -id "$window" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE
 }
 in_background() { active_is "$other" && iconic "$window" && other_visible; }
-# The lower end of the phase-space graph's angle axis (grey) is drawn.
-panel_open() {
-  import -window root "$work/screen.png"
-  [ "$(convert "$work/screen.png" -crop 5x110+210+605 +repage -fill black +opaque '#808080' -fill white \
-    -opaque '#808080' -format '%[fx:round(mean*w*h)]' info:)" -ge 90 ]
-}
-# Taps a key (an X key code or name) and waits for its code in the snapshot.
-tap_expect() {
-  xdotool keydown "$1"
-  wait_until 10 snapshot_is "keys: $2" || { xdotool keyup "$1"; fail "key $1 did not reach the snapshot as $2"; }
-  xdotool keyup "$1"
-  wait_until 10 snapshot_is "keys:" || fail "key $1 was not released"
-}
+panel_open() { [ "$(phase_space_axis)" -ge 90 ]; }
 alt_tab() {
   xdotool keydown Alt_L
   xdotool key Tab
@@ -96,7 +84,7 @@ echo "other window activated: it is visible and active, the program minimised an
 xdotool windowactivate "$window"
 wait_until 20 in_front || fail "activated again: the program is not in front over the whole screen"
 wait_until 20 other_covered || fail "activated again: xev still shows"
-tap_expect 38 41
+tap_expect 38 41 || fail "activated again: A"
 wait_until 20 panel_open || fail "activated again: A did not open the phase-space graphs"
 echo "activated again: in front, on top, over the whole screen; A works"
 

@@ -40,18 +40,11 @@ table=(
 # Presses and releases one key; the trace lines it caused must be exactly
 # the held snapshot, then the empty one.
 check_key() {
-  local name=$1 held="keys: ${*:2}" before lines seen
+  local before lines
   before=$(grep -c '^keys:' "$work/stderr" || true)
-  xdotool keydown "$name"
-  if ! wait_until 10 snapshot_is "$held"; then
-    seen=$(last_snapshot)
-    xdotool keyup "$name"
-    fail "$name held: snapshot '$seen', expected '$held'"
-  fi
-  xdotool keyup "$name"
-  wait_until 10 snapshot_is "keys:" || fail "$name released: snapshot '$(last_snapshot)'"
+  tap_expect "$@" || fail "$1"
   lines=$(grep '^keys:' "$work/stderr" | tail -n +$((before + 1)) | tr '\n' '|')
-  [ "$lines" = "$held|keys:|" ] || fail "$name: snapshots $lines, expected $held|keys:|"
+  [ "$lines" = "keys: ${*:2}|keys:|" ] || fail "$1: snapshots $lines, expected keys: ${*:2}|keys:|"
 }
 
 start_traced "$work/halvex" || fail "no window appeared: $(cat "$work/stderr")"

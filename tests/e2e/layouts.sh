@@ -21,28 +21,11 @@ unset WAYLAND_DISPLAY SDL_VIDEODRIVER
 # X key codes of the letter positions used (evdev, as Xvfb has them).
 pos_q=24 pos_w=25 pos_a=38 pos_m=58 pos_semicolon=47
 
-# The lower end of the horizontal graph's angle axis is drawn (grey), where
-# no particle covers it.
-axis_pixels() {
-  import -window root "$work/screen.png"
-  convert "$work/screen.png" -crop 5x110+210+605 +repage -fill black +opaque '#808080' -fill white \
-    -opaque '#808080' -format '%[fx:round(mean*w*h)]' info:
-}
-panel_open() { [ "$(axis_pixels)" -ge 90 ]; }
-panel_closed() { [ "$(axis_pixels)" -eq 0 ]; }
+panel_open() { [ "$(phase_space_axis)" -ge 90 ]; }
+panel_closed() { [ "$(phase_space_axis)" -eq 0 ]; }
 
 # Taps the key at a position and waits for the snapshot to show the code.
-tap_expect() {
-  local code=$1 held=$2 seen
-  xdotool keydown "$code"
-  if ! wait_until 10 snapshot_is "keys: $held"; then
-    seen=$(last_snapshot)
-    xdotool keyup "$code"
-    fail "$layout: key code $code gave '$seen', expected 'keys: $held'"
-  fi
-  xdotool keyup "$code"
-  wait_until 10 snapshot_is "keys:" || fail "$layout: key code $code was not released"
-}
+tap() { tap_expect "$@" || fail "$layout: key code $1"; }
 
 use_layout() {
   layout=$1
@@ -53,27 +36,27 @@ use_layout ru
 start_traced "$work/halvex" || fail "no window appeared: $(cat "$work/stderr")"
 xdotool windowfocus --sync "$window"
 wait_until 20 panel_closed || fail "the phase-space axes before any key"
-tap_expect $pos_a 41
+tap $pos_a 41
 wait_until 20 panel_open || fail "ru: the key at the A position did not open the phase-space graphs"
-tap_expect $pos_w 57
+tap $pos_w 57
 echo "ru: A and W by position; the A key opened the phase-space graphs"
 
 # Changed while the program runs: the letters follow the French layout.
 use_layout fr
-tap_expect $pos_w 5a
-tap_expect $pos_semicolon 4d
-tap_expect $pos_q 41
+tap $pos_w 5a
+tap $pos_semicolon 4d
+tap $pos_q 41
 wait_until 20 panel_closed || fail "fr: the A key (at the Q position) did not close the phase-space graphs"
 echo "fr: Z, M and A follow the layout; A closed the graphs"
 
 # The M position carries ',' on French, which is no letter: held with W (Z),
 # only Z's code is in the snapshot.
 xdotool keydown $pos_m
-tap_expect $pos_w 5a
+tap $pos_w 5a
 xdotool keyup $pos_m
 
 use_layout gr
-tap_expect $pos_a 41
+tap $pos_a 41
 wait_until 20 panel_open || fail "gr: the key at the A position did not open the phase-space graphs"
 echo "gr: the A position opened the graphs"
 
