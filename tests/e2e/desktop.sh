@@ -60,7 +60,6 @@ panel_open() { [ "$(phase_space_axis)" -ge 90 ]; }
 alt_tab() {
   xdotool keydown Alt_L
   xdotool key Tab
-  sleep 0.3  # openbox shows its window list while Alt stays down
   xdotool keyup Alt_L
 }
 
