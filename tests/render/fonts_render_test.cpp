@@ -349,6 +349,21 @@ TEST_F(Fonts, TwoRedGlyphsWhereTheyBelong) {
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+TEST_F(Fonts, ATextCutShortDrawsWhatComesBeforeTheCut) {
+    // A command or reference cut off by the terminator ends the text: the
+    // frame is the one "AB" alone gives, in heap buffers exactly as long as
+    // the text, so the sanitizer build sees any read past the terminator.
+    clear_frame();
+    draw_text_at(10, 20, "AB", 0xFF0000);
+    const std::vector<uint8_t> whole = read_frame();
+    const std::vector<char> cut_texts[] = {{'A', 'B', 5, 0}, {'A', 'B', 2, 1, 0}, {'A', 'B', 5, 0, 0, 0, 0}};
+    for (const std::vector<char>& text : cut_texts) {
+        clear_frame();
+        EXPECT_EQ(draw_text_at(10, 20, {text.data(), text.size()}, 0xFF0000), 20.0f);
+        EXPECT_TRUE(read_frame() == whole) << text.size() << " bytes";
+    }
+}
+
 TEST_F(Fonts, RaisedExponentSitsAboveTheLine) {
     clear_frame();
     char text[64] = "10^{31}";
