@@ -127,6 +127,12 @@ static double prepare_frame() {
     }
 }
 
+void capture_requested_frame() {
+    if (!frame_capture_name) return;
+    capture_framebuffer(frame_capture_name, frame_capture_png ? 1 : 0);
+    frame_capture_name = nullptr;
+}
+
 bool run_frame() {
     double zoom = beam.phase_space_graphs_on ? 1.5 : 1.0;
     view_scale = screen_width / (zoom * view_aspect);
@@ -166,7 +172,7 @@ bool run_frame() {
     draw_help_hint();
 
     if (screenshot_requested()) save_screenshot("Halvex");
-    if (frame_capture_name) capture_framebuffer(frame_capture_name, frame_capture_png ? 1 : 0);
+    capture_requested_frame();
 
     previous_mouse_x = mouse_x;
     previous_mouse_buttons = mouse_buttons;

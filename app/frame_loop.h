@@ -8,6 +8,10 @@ extern beam_state beam;
 extern const char* working_folder;
 extern const char* frame_capture_name;
 extern bool frame_capture_png;
+// Captures the frame into frame_capture_name, if set, and clears the request:
+// a frame is captured once, when it is finished, or when it opens the help
+// page, of the page, which is what the screen shows while the frame waits.
+void capture_requested_frame();
 
 // Start-up; false when the window could not be opened (the program then ends).
 bool start_up(void* instance);

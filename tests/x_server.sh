@@ -8,6 +8,24 @@
 # wait_until <seconds> <command...>: runs the command every 0.1 s until it
 # succeeds; status 1 if it has not within the bound. Checks wait for what they
 # check with this, never for a fixed time: the machine may be busy.
+# wait_for_window <seconds> <xdotool search options...>: sets window to the
+# first visible window that matches (e.g. --pid "$app_pid", --name '^Title');
+# status 1 if none appeared within the bound, 2 if the process $app_pid (when
+# set) ended first.
+# shot <name>: a screenshot of the root window into $work/<name>.png.
+# shot_then <name> <command...>: takes the screenshot, then runs the command
+# (which reads $work/<name>.png); its status is the command's.
+# shot_until <seconds> <name> <command...>: shot_then again and again until the
+# command succeeds; status 1 if it has not within the bound, and the last
+# screenshot stays for the failure message.
+# hold_until <seconds> <keys> <command...>: holds the keys down (xdotool names
+# joined by +, pressed in order and let go in reverse) until the command
+# succeeds, e.g. `hold_until 30 F1 shot_then help help_shown`: the program sees
+# the key however long its frames take, and sees one press.
+# count_colour <name> <#RRGGBB> [WxH+X+Y]: pixels of exactly that colour in
+# $work/<name>.png, or in the crop of it.
+# mean_of <name> <WxH+X+Y>: mean brightness (0..1) of a crop.
+# gt <a> <b>: status 0 if the number a is greater than b.
 x_server_pids=()
 
 wait_until() {
@@ -18,6 +36,53 @@ wait_until() {
     sleep 0.1
   done
 }
+
+wait_for_window() {
+  local deadline=$(($(date +%s) + $1))
+  shift
+  window=
+  until window=$(xdotool search --onlyvisible "$@" 2>/dev/null | head -1) && [ -n "$window" ]; do
+    [ -n "${app_pid:-}" ] && ! kill -0 "$app_pid" 2>/dev/null && return 2
+    [ "$(date +%s)" -lt "$deadline" ] || return 1
+    sleep 0.1
+  done
+}
+
+shot() { import -window root "$work/$1.png"; }
+
+shot_then() {
+  shot "$1" || return 1
+  shift
+  "$@"
+}
+
+shot_until() {
+  local seconds=$1
+  shift
+  wait_until "$seconds" shot_then "$@"
+}
+
+hold_until() {
+  local seconds=$1 key status=0 i
+  local -a keys
+  IFS=+ read -r -a keys <<<"$2"
+  shift 2
+  for key in "${keys[@]}"; do xdotool keydown "$key"; done
+  wait_until "$seconds" "$@" || status=$?
+  for ((i = ${#keys[@]} - 1; i >= 0; i--)); do xdotool keyup "${keys[i]}"; done
+  return "$status"
+}
+
+count_colour() {
+  local crop=()
+  [ -n "${3:-}" ] && crop=(-crop "$3" +repage)
+  convert "$work/$1.png" "${crop[@]}" -fill black +opaque "$2" -fill white -opaque "$2" \
+    -format '%[fx:round(mean*w*h)]' info:
+}
+
+mean_of() { convert "$work/$1.png" -crop "$2" +repage -colorspace gray -format '%[fx:mean]' info:; }
+
+gt() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
 
 start_x_server() {
   local var=$1 size=$2 fifo n

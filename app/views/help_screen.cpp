@@ -2,6 +2,7 @@
 // caption with its goal drawn in the top left corner of every frame.
 #include "help_screen.h"
 
+#include "app/frame_loop.h"
 #include "support/bitmapfonts/bitmapfonts.h"
 #include "support/gfx_opengl/gfx_opengl.h"
 
@@ -45,6 +46,7 @@ void show_help_screen() {
     // What the frame drew so far shows while the page is drawn into the cleared buffer.
     present_frame();
     draw_help_page();
+    capture_requested_frame();
     present_frame();
 
     // The F1 press that opened the page must be let go first, or a Space held

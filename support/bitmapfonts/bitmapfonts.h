@@ -21,11 +21,23 @@ extern int current_line_height;
 void select_font(const char* spec);
 void select_default_font();
 
+// A rich text and the size of the buffer that holds it. Element bytes may be
+// zero, so a zero byte alone cannot say where a text whose last element is cut
+// off ends: drawing and measuring also stop at the end of the buffer. Arrays
+// (string literals, the views' text buffers) bring their size with them.
+struct rich_text {
+    const char* bytes;  // null draws and measures as "NULL?"
+    size_t size;
+    template <size_t N>
+    constexpr rich_text(const char (&buffer)[N]) : bytes(buffer), size(N) {}
+    constexpr rich_text(const char* buffer, size_t buffer_size) : bytes(buffer), size(buffer_size) {}
+};
+
 void begin_text();
-float draw_text(float x, float y, const char* text, int colour);
+float draw_text(float x, float y, rich_text text, int colour);
 void end_text();
-float draw_text_at(float x, float y, const char* text, int colour);
-float measure_text(const char* text);
+float draw_text_at(float x, float y, rich_text text, int colour);
+float measure_text(rich_text text);
 
 // In-place converters; capacity is the size of the buffer holding text.
 char* convert_greek_names(char* text, size_t capacity);

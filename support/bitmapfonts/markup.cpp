@@ -22,10 +22,15 @@ constexpr greek_variant greek_variants[5] = {
     {"vardelta", 304}, {"varzeta", 305}, {"vartheta", 306}, {"varphi", 307}, {"varomega", 308}};
 
 // Bytes of the text before its terminating zero, glyph references taken whole;
-// -1 when no terminator lies within capacity.
+// -1 when the buffer holds no terminator outside the references, as when its
+// last reference is cut off by the buffer's end. Nothing past capacity is read.
 static long markup_length(const uint8_t* text, size_t capacity) {
     size_t p = 0;
-    while (p < capacity && text[p] != 0) p += text[p] == glyph_reference_byte ? 3 : 1;
+    while (p < capacity && text[p] != 0) {
+        const size_t element = text[p] == glyph_reference_byte ? 3 : 1;
+        if (element >= capacity - p) return -1;
+        p += element;
+    }
     return p < capacity ? static_cast<long>(p) : -1;
 }
 

@@ -12,9 +12,12 @@
 
 static const char null_text[] = "NULL?";
 
-rich_element next_element(const uint8_t* p) {
+rich_element next_element(const uint8_t* p, const uint8_t* end) {
+    const rich_element text_end = {rich_kind::end, 0, 0, 0};
+    if (p >= end || p[0] == 0) return text_end;
+    const size_t length = p[0] == glyph_reference_byte ? 3 : p[0] == text_command_byte ? 6 : 1;
+    if (length >= static_cast<size_t>(end - p)) return text_end;
     switch (p[0]) {
-    case 0: return {rich_kind::end, 0, 0, 0};
     case glyph_reference_byte: {
         uint32_t glyph = p[1] * 256u + p[2];
         return {glyph == '\n' ? rich_kind::new_line : rich_kind::glyph, 3, glyph, 0};
@@ -74,10 +77,19 @@ int glyph_advance(uint32_t glyph_width, float width_scale, double bold_factor, i
     return static_cast<int>(width * bold_factor + spacing + 0.5);
 }
 
-float draw_text(float x, float y, const char* text, int colour) {
+// The bytes of a text and the end of its buffer; a null text is "NULL?".
+static const uint8_t* text_bytes(rich_text text, const uint8_t** end) {
+    if (!text.bytes) text = rich_text(null_text);
+    const auto* p = reinterpret_cast<const uint8_t*>(text.bytes);
+    *end = p + text.size;
+    return p;
+}
+
+float draw_text(float x, float y, rich_text text, int colour) {
     ensure_current_font("");
-    const auto* p = reinterpret_cast<const uint8_t*>(text ? text : null_text);
-    if (*p == 0) return y;
+    const uint8_t* end = nullptr;
+    const uint8_t* p = text_bytes(text, &end);
+    if (next_element(p, end).kind == rich_kind::end) return y;
     const font_params start = current_font->params;
     const font_record* base = start.base;
     set_text_colour(static_cast<uint32_t>(colour));
@@ -88,7 +100,7 @@ float draw_text(float x, float y, const char* text, int colour) {
     float px = x, ws = start.width_factor, hs = start.height_factor;
     const double bold = 1.0 + start.boldness;
     int offset = 0;
-    for (rich_element e = next_element(p); e.kind != rich_kind::end; p += e.length, e = next_element(p)) {
+    for (rich_element e = next_element(p, end); e.kind != rich_kind::end; p += e.length, e = next_element(p, end)) {
         switch (e.kind) {
         case rich_kind::new_line:
             px = x;
@@ -146,21 +158,22 @@ float draw_text(float x, float y, const char* text, int colour) {
     return y;
 }
 
-float draw_text_at(float x, float y, const char* text, int colour) {
+float draw_text_at(float x, float y, rich_text text, int colour) {
     begin_text();
     float last_y = draw_text(x, y, text, colour);
     end_text();
     return last_y;
 }
 
-float measure_text(const char* text) {
+float measure_text(rich_text text) {
     ensure_current_font("");
-    const auto* p = reinterpret_cast<const uint8_t*>(text ? text : null_text);
+    const uint8_t* end = nullptr;
+    const uint8_t* p = text_bytes(text, &end);
     const font_record* base = current_font->params.base;
     const float width_factor = current_font->params.width_factor;
     const double bold = 1.0 + current_font->params.boldness;
     float ws = width_factor, w = 0.0f;
-    for (rich_element e = next_element(p); e.kind != rich_kind::end; p += e.length, e = next_element(p)) {
+    for (rich_element e = next_element(p, end); e.kind != rich_kind::end; p += e.length, e = next_element(p, end)) {
         if (e.kind == rich_kind::glyph && e.value < glyph_slots) {
             w += static_cast<float>(glyph_advance(base->glyph_width[e.value], ws, bold, current_line_height));
         } else if (e.kind == rich_kind::command && e.value == command_pen_x) {

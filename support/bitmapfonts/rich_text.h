@@ -17,7 +17,11 @@ struct rich_element {
     uint32_t value;    // glyph number, or command kind
     uint32_t payload;  // command payload
 };
-rich_element next_element(const uint8_t* p);
+// The element at p in a buffer that ends at end. The terminator stands outside
+// every element, so an element that would reach the buffer's last byte is cut
+// off and reads as the end of the text, like a zero byte where an element
+// starts; nothing at or past end is read.
+rich_element next_element(const uint8_t* p, const uint8_t* end);
 
 // Pixels the pen moves for a glyph of that width: scaled and emboldened width
 // plus a tenth of the line height as letter spacing, rounded.

@@ -18,30 +18,26 @@ unset WAYLAND_DISPLAY SDL_VIDEODRIVER
 start() {
   "$program" >"$work/stdout" 2>"$work/stderr" &
   app_pid=$!
-  window=
-  for _ in $(seq 400); do
-    window=$(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | head -1 || true)
-    [ -n "$window" ] && return 0
-    kill -0 "$app_pid" 2>/dev/null || { cat "$work/stderr" >&2; fail "the program ended before its window appeared"; }
-    sleep 0.05
-  done
-  fail "no window appeared"
+  wait_for_window 60 --pid "$app_pid" || fail "no window appeared (status $?): $(cat "$work/stderr")"
 }
 
-# Waits (at most a generous limit, against hangs) for the program to end; sets
+# Waits (with a generous bound, against hangs) for the program to end; sets
 # status to its exit status and elapsed to the seconds since $asked.
+ended() { ! kill -0 "$app_pid" 2>/dev/null; }
 wait_for_exit() {
   local end
-  for _ in $(seq 400); do
-    kill -0 "$app_pid" 2>/dev/null || break
-    sleep 0.025
-  done
+  wait_until 30 ended || fail "the program did not end within 30 s"
   end=$(date +%s.%N)
-  kill -0 "$app_pid" 2>/dev/null && fail "the program did not end within 10 s"
   status=0
   wait "$app_pid" || status=$?
   app_pid=
   elapsed=$(awk -v a="$asked" -v b="$end" 'BEGIN { printf "%.3f", b - a }')
+}
+
+# Frames are presented: the screen holds more than one colour.
+colours_shown() {
+  colours=$(identify -format '%k' "$work/screen.png")
+  [ "$colours" -gt 1 ]
 }
 
 # Sends WM_DELETE_WINDOW to a window, the close request a window manager makes.
@@ -86,24 +82,7 @@ grep -q 'Absolute upper-left Y: *0$' <<<"$info" || fail "window not at y 0: $inf
 grep -q 'Width: 1280$' <<<"$info" || fail "window not 1280 wide: $info"
 grep -q 'Height: 720$' <<<"$info" || fail "window not 720 high: $info"
 grep -q 'Map State: IsViewable' <<<"$info" || fail "window not mapped: $info"
-sleep 1
-import -window root "$work/screen.ppm"
-colours=$(python3 - "$work/screen.ppm" <<'PY'
-import sys
-data = open(sys.argv[1], 'rb').read()
-# P6 header: magic, width, height, maximum, then the samples.
-fields, pos = [], 0
-while len(fields) < 4:
-    while data[pos:pos + 1].isspace(): pos += 1
-    start = pos
-    while not data[pos:pos + 1].isspace(): pos += 1
-    fields.append(data[start:pos])
-pixels = data[pos + 1:]
-assert fields[0] == b'P6' and int(fields[1]) == 1280 and int(fields[2]) == 720, fields
-print(len({pixels[i:i + 3] for i in range(0, len(pixels), 3)}))
-PY
-)
-[ "$colours" -gt 1 ] || fail "the screen is one colour after a second"
+shot_until 30 screen colours_shown || fail "the screen is one colour"
 xdotool windowfocus --sync "$window" 2>/dev/null || true
 asked=$(date +%s.%N)
 xdotool keydown q
@@ -115,7 +94,7 @@ echo "Q held: ended with status 0 after ${elapsed}s ($colours colours on screen)
 
 # 2. A close request from outside ends it with status 0.
 start
-sleep 0.5
+shot_until 30 screen colours_shown || fail "the screen is one colour"
 asked=$(date +%s.%N)
 send_delete_window "$window"
 wait_for_exit

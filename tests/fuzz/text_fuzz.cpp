@@ -1,6 +1,9 @@
-// Arbitrary bytes through the markup converters, then measured, and read as a
-// font specification. The first byte sets how much room the buffer has past
-// the text; the converters must stay inside it and leave a terminated text.
+// Arbitrary bytes measured as rich text, through the markup converters and
+// measured again, and read as a font specification. The first byte sets how
+// much room the converters' buffer has past the text; they must stay inside it
+// and leave a terminated text. Every buffer is a heap block exactly as long as
+// its bytes, so a walk that reads past its text's end is an over-read the
+// sanitizer reports.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -12,10 +15,6 @@
 
 namespace {
 
-// Rich text elements are at most 6 bytes: zeros past the buffer let a walk that
-// meets a cut-off element stop inside memory the text owns.
-constexpr size_t walk_padding = 8;
-
 void set_up_fonts() {
     static bool done = false;
     if (done) return;
@@ -24,8 +23,8 @@ void set_up_fonts() {
     done = true;
 }
 
-bool terminated(const std::vector<char>& buffer, size_t capacity) {
-    return std::memchr(buffer.data(), 0, capacity) != nullptr;
+void measure(const std::vector<char>& buffer) {
+    if (!std::isfinite(measure_text({buffer.data(), buffer.size()}))) std::abort();
 }
 
 }  // namespace
@@ -33,24 +32,25 @@ bool terminated(const std::vector<char>& buffer, size_t capacity) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     set_up_fonts();
-    const size_t text_size = size - 1;
-    const size_t capacity = text_size + 1 + data[0];
-    std::vector<char> buffer(capacity + walk_padding, 0);
-    std::memcpy(buffer.data(), data + 1, text_size);
-
-    convert_greek_names(buffer.data(), capacity);
-    if (!terminated(buffer, capacity)) std::abort();
-    compile_scripts(buffer.data(), capacity, -1, 0, 256);
-    if (!terminated(buffer, capacity)) std::abort();
-    for (size_t i = capacity; i < buffer.size(); ++i)
-        if (buffer[i] != 0) std::abort();
-
     select_font(data[0] & 1 ? "captionfont" : "ncgibig");
-    if (!std::isfinite(measure_text(buffer.data()))) std::abort();
+    const size_t text_size = size - 1;
 
-    std::vector<char> spec(data + 1, data + size);
-    spec.push_back(0);
-    font_params key = parse_font_spec(spec.data());
+    // The input as it is, with and without a terminator after it.
+    std::vector<char> raw(data + 1, data + size);
+    if (!raw.empty()) measure(raw);
+    raw.push_back(0);
+    measure(raw);
+
+    const size_t capacity = text_size + 1 + data[0];
+    std::vector<char> buffer(capacity, 0);
+    std::memcpy(buffer.data(), data + 1, text_size);
+    convert_greek_names(buffer.data(), capacity);
+    if (!std::memchr(buffer.data(), 0, capacity)) std::abort();
+    compile_scripts(buffer.data(), capacity, -1, 0, 256);
+    if (!std::memchr(buffer.data(), 0, capacity)) std::abort();
+    measure(buffer);
+
+    font_params key = parse_font_spec(raw.data());
     if (!key.base) std::abort();
     return 0;
 }

@@ -3,12 +3,14 @@
 // level by level, digit re-levelling, and text drawn into the frame buffer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "support/bitmapfonts/bitmapfonts.h"
 #include "support/bitmapfonts/font_registry.h"
+#include "support/bitmapfonts/palette.h"
 #include "support/gfx_opengl/gfx_opengl.h"
 #include "support/gfx_opengl/texture.h"
 
@@ -52,35 +54,98 @@ std::vector<uint8_t> read_level(unsigned texture, int level, unsigned format, in
     return pixels;
 }
 
-TEST_F(Fonts, LoadInOrderWithTexturesAsLaidOut) {
+struct blob_glyph {
+    uint32_t width, height;
+    const unsigned char* pixels;  // palette indices, row by row
+};
+
+// The entries of a blob read straight from its bytes: width, height, pixels.
+std::vector<blob_glyph> blob_glyphs(const loaded_blob& b) {
+    std::vector<blob_glyph> glyphs;
+    for (unsigned offset = 0; offset + 2 <= b.length;) {
+        const blob_glyph g{b.blob[offset], b.blob[offset + 1], b.blob + offset + 2};
+        glyphs.push_back(g);
+        offset += 2 + g.width * g.height;
+    }
+    return glyphs;
+}
+
+bool power_of_two(uint32_t n) { return n && (n & (n - 1)) == 0; }
+
+TEST_F(Fonts, LoadInOrderWithEveryGlyphWhereItsRecordSays) {
     ASSERT_GE(font_registry.count, 3u);
     GLint max_size = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max_size);
     const uint32_t max_side = max_size < 2048 ? static_cast<uint32_t>(max_size) : 2048;
     const uint32_t line_heights[3] = {8, 5, 20};
+    float red[256], green[256], blue[256];
+    build_palette(red, green, blue);
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(blobs[i].name);
         font_record* r = registered_font(static_cast<uint32_t>(i));
         EXPECT_STREQ(r->name, blobs[i].name);
-        EXPECT_EQ(r->line_height, line_heights[i]);
+        const uint32_t lh = line_heights[i], gap = lh / 4;
+        ASSERT_EQ(r->line_height, lh);
         EXPECT_EQ(r->params.base, r);
         EXPECT_EQ(r->params.origin_marker, 512);
         EXPECT_NE(r->texture, 0u);
-        font_record scratch{};
-        glyph_layout layout = layout_glyphs(&scratch, blobs[i].blob, blobs[i].length, max_side);
-        EXPECT_EQ(layout.entries, 256u);
-        EXPECT_EQ(0, std::memcmp(scratch.glyph_x, r->glyph_x, sizeof scratch.glyph_x));
-        EXPECT_EQ(0, std::memcmp(scratch.glyph_y, r->glyph_y, sizeof scratch.glyph_y));
+        const std::vector<blob_glyph> glyphs = blob_glyphs(blobs[i]);
+        ASSERT_EQ(glyphs.size(), 256u);
+
+        // Rows packed from the left, lh + gap apart; on a row each glyph starts
+        // a gap after the one before, and a row ends only where the next glyph
+        // with its gap would pass the side limit.
+        uint32_t right = 0;
+        for (uint32_t n = 0; n < 256; ++n) {
+            ASSERT_EQ(r->glyph_width[n], glyphs[n].width) << n;
+            const uint32_t x = r->glyph_x[n], y = r->glyph_y[n];
+            if (n == 0) {
+                ASSERT_EQ(x, 0u);
+                ASSERT_EQ(y, 0u);
+            } else {
+                const uint32_t pen = r->glyph_x[n - 1] + glyphs[n - 1].width + gap;
+                if (y == r->glyph_y[n - 1]) {
+                    ASSERT_EQ(x, pen) << n;
+                    ASSERT_LE(x + glyphs[n].width + gap, max_side) << n;
+                } else {
+                    ASSERT_EQ(y, r->glyph_y[n - 1] + lh + gap) << n;
+                    ASSERT_EQ(x, 0u) << n;
+                    ASSERT_GT(pen + glyphs[n].width + gap, max_side) << n;
+                }
+            }
+            if (x + glyphs[n].width > right) right = x + glyphs[n].width;
+        }
+        // Slots past the blob are empty and keep the pen after glyph 255.
+        for (uint32_t n = 256; n < 512; ++n) {
+            ASSERT_EQ(r->glyph_width[n], 0u) << n;
+            ASSERT_EQ(r->glyph_x[n], r->glyph_x[255] + glyphs[255].width + gap) << n;
+            ASSERT_EQ(r->glyph_y[n], r->glyph_y[255]) << n;
+        }
+
+        // The texture: the smallest powers of two that hold every glyph.
         int width = 0, height = 0;
-        read_level(r->texture, 0, GL_RGBA, 4, &width, &height);
+        const std::vector<uint8_t> level0 = read_level(r->texture, 0, GL_RGBA, 4, &width, &height);
         EXPECT_EQ(r->texture_width, static_cast<uint32_t>(width));
         EXPECT_EQ(r->texture_height, static_cast<uint32_t>(height));
-        EXPECT_EQ(r->texture_width, layout.texture_width);
-        EXPECT_EQ(r->texture_height, layout.texture_height);
-        // Level 0 is the glyph image itself.
-        std::vector<uint8_t> image(static_cast<size_t>(width) * height * 4, 0);
-        fill_glyph_image(&scratch, blobs[i].blob, layout, image.data());
-        EXPECT_EQ(read_level(r->texture, 0, GL_RGBA, 4, &width, &height), image);
+        const uint32_t bottom = r->glyph_y[255] + lh;
+        EXPECT_TRUE(power_of_two(r->texture_width) && r->texture_width >= right && r->texture_width < 2 * right);
+        EXPECT_TRUE(power_of_two(r->texture_height) && r->texture_height >= bottom && r->texture_height < 2 * bottom);
+
+        // Level 0 holds each glyph's pixels in palette colours (index 255
+        // transparent) at its place, and transparent black everywhere else.
+        std::vector<uint8_t> expected(level0.size(), 0);
+        for (uint32_t n = 0; n < 256; ++n)
+            for (uint32_t row = 0; row < glyphs[n].height; ++row)
+                for (uint32_t col = 0; col < glyphs[n].width; ++col) {
+                    const uint8_t k = glyphs[n].pixels[row * glyphs[n].width + col];
+                    uint8_t* t = expected.data() + ((r->glyph_y[n] + row) * static_cast<size_t>(width) + r->glyph_x[n] + col) * 4;
+                    if (k == 255) continue;
+                    t[0] = static_cast<uint8_t>(red[k]  * 255.9);
+                    t[1] = static_cast<uint8_t>(green[k]  * 255.9);
+                    t[2] = static_cast<uint8_t>(blue[k]  * 255.9);
+                    t[3] = 255;
+                }
+        EXPECT_EQ(level0, expected);
     }
     EXPECT_EQ(registered_font(0)->texture_height, 8u);
     EXPECT_EQ(registered_font(2)->texture_height, 64u);
@@ -145,10 +210,13 @@ TEST_F(Fonts, SoftwareMipmapsFollowTheBoxFilterLevelByLevel) {
 }
 
 TEST_F(Fonts, DigitRelevellingChangesOnlyDigitRectanglesBelowLevelZero) {
+    // Against the chain the box filter makes from the same level 0: outside the
+    // digits' rectangles nothing changes; inside, zero stays zero, nothing gets
+    // darker, and each rectangle's brightest byte becomes full (255). The exact
+    // curve is checked by hand-computed values in the unit tests.
     for (uint32_t f = 0; f < 3; ++f) {
         const font_record* r = registered_font(f);
         SCOPED_TRACE(r->name);
-        // Rebuild the chain from the loaded level 0 without re-levelling.
         int w = 0, h = 0;
         std::vector<uint8_t> level0 = read_level(r->texture, 0, GL_RGBA, 4, &w, &h);
         GLuint plain = 0;
@@ -159,14 +227,44 @@ TEST_F(Fonts, DigitRelevellingChangesOnlyDigitRectanglesBelowLevelZero) {
         bool changed_somewhere = false;
         for (int level = 1;; ++level) {
             int lw = 0, lh = 0, pw = 0, ph = 0;
-            std::vector<uint8_t> enhanced = read_level(r->texture, level, GL_RGBA, 4, &lw, &lh);
-            std::vector<uint8_t> reference = read_level(plain, level, GL_RGBA, 4, &pw, &ph);
+            const std::vector<uint8_t> enhanced = read_level(r->texture, level, GL_RGBA, 4, &lw, &lh);
+            const std::vector<uint8_t> reference = read_level(plain, level, GL_RGBA, 4, &pw, &ph);
             ASSERT_EQ(lw, pw);
             ASSERT_EQ(lh, ph);
             if (lw == 0) break;
-            changed_somewhere |= enhanced != reference;
-            relevel_digit_glyphs(r, level, lw, lh, reference.data());
-            ASSERT_EQ(enhanced, reference) << "level " << level;
+            std::vector<bool> in_digit(static_cast<size_t>(lw) * lh, false);
+            for (int d = '0'; d <= '9'; ++d) {
+                const int x0 = static_cast<int>(r->glyph_x[d] >> level);
+                const int x1 = std::min(lw, x0 + static_cast<int>(r->glyph_width[d] >> level));
+                const int y0 = static_cast<int>(r->glyph_y[d] >> level);
+                const int y1 = std::min(lh, static_cast<int>((r->glyph_y[d] + r->line_height) >> level));
+                uint8_t brightest = 0, brightest_before = 0;
+                for (int y = y0; y < y1; ++y)
+                    for (int x = x0; x < x1; ++x) {
+                        in_digit[static_cast<size_t>(y) * lw + x] = true;
+                        for (int b = 0; b < 4; ++b) {
+                            const size_t i = (static_cast<size_t>(y) * lw + x) * 4 + b;
+                            brightest = std::max(brightest, enhanced[i]);
+                            brightest_before = std::max(brightest_before, reference[i]);
+                        }
+                    }
+                if (brightest_before > 0) {
+                    EXPECT_EQ(brightest, 255) << "digit " << char(d) << " level " << level;
+                }
+            }
+            for (size_t t = 0; t < in_digit.size(); ++t)
+                for (size_t b = 0; b < 4; ++b) {
+                    const size_t i = t * 4 + b;
+                    if (!in_digit[t]) {
+                        ASSERT_EQ(enhanced[i], reference[i]) << "level " << level << " texel " << t;
+                        continue;
+                    }
+                    ASSERT_GE(enhanced[i], reference[i]) << "level " << level << " texel " << t;
+                    if (reference[i] == 0) {
+                        ASSERT_EQ(enhanced[i], 0) << "level " << level << " texel " << t;
+                    }
+                    changed_somewhere |= enhanced[i] != reference[i];
+                }
             if (lw == 1 && lh == 1) break;
         }
         EXPECT_TRUE(changed_somewhere);
@@ -249,6 +347,21 @@ TEST_F(Fonts, TwoRedGlyphsWhereTheyBelong) {
     glGetIntegerv(GL_MATRIX_MODE, &mode);
     EXPECT_EQ(mode, GL_MODELVIEW);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(Fonts, ATextCutShortDrawsWhatComesBeforeTheCut) {
+    // A command or reference cut off by the terminator ends the text: the
+    // frame is the one "AB" alone gives, in heap buffers exactly as long as
+    // the text, so the sanitizer build sees any read past the terminator.
+    clear_frame();
+    draw_text_at(10, 20, "AB", 0xFF0000);
+    const std::vector<uint8_t> whole = read_frame();
+    const std::vector<char> cut_texts[] = {{'A', 'B', 5, 0}, {'A', 'B', 2, 1, 0}, {'A', 'B', 5, 0, 0, 0, 0}};
+    for (const std::vector<char>& text : cut_texts) {
+        clear_frame();
+        EXPECT_EQ(draw_text_at(10, 20, {text.data(), text.size()}, 0xFF0000), 20.0f);
+        EXPECT_TRUE(read_frame() == whole) << text.size() << " bytes";
+    }
 }
 
 TEST_F(Fonts, RaisedExponentSitsAboveTheLine) {

@@ -28,8 +28,9 @@ bytes cat(std::initializer_list<bytes> parts) {
 // The bytes before the terminator, walked element by element as drawing does.
 bytes content(const std::vector<char>& buffer) {
     const auto* start = reinterpret_cast<const uint8_t*>(buffer.data());
+    const uint8_t* end = start + buffer.size();
     const uint8_t* p = start;
-    for (rich_element e = next_element(p); e.kind != rich_kind::end; e = next_element(p)) p += e.length;
+    for (rich_element e = next_element(p, end); e.kind != rich_kind::end; e = next_element(p, end)) p += e.length;
     return bytes(start, p);
 }
 
@@ -83,10 +84,18 @@ TEST(GreekNames, StopAtTheBuffersEnd) {
     EXPECT_EQ(greek("pi", 4), ref(271));
     EXPECT_EQ(greek("epsilon", 8), ref(260));
     EXPECT_EQ(greek("mu nu", 7), cat({ref(267), text_bytes(" nu")}));
-    // A buffer with no terminator is left alone.
-    std::vector<char> full = {'a', 'l', 'p', 'h', 'a'};
-    convert_greek_names(full.data(), full.size());
-    EXPECT_EQ(std::string(full.begin(), full.end()), "alpha");
+    // A buffer with no terminator is left alone, and so is one whose last
+    // reference is cut off by the buffer's end (its zero is the terminator).
+    // The buffers are exactly as long as their bytes, so a read past them is
+    // an over-read the sanitizer build reports.
+    const bytes unterminated[] = {text_bytes("alpha"), cat({text_bytes("pi"), {2, 1, 0}}),
+                                  cat({text_bytes("pi"), {2, 0}}), cat({text_bytes("x^{"), {2, 0}})};
+    for (const bytes& b : unterminated) {
+        std::vector<char> exact(b.begin(), b.end());
+        convert_greek_names(exact.data(), exact.size());
+        compile_scripts(exact.data(), exact.size(), -1, 0, 256);
+        EXPECT_EQ(bytes(exact.begin(), exact.end()), b);
+    }
 }
 
 TEST(ScriptMarkup, CompilesToScriptCommands) {
@@ -161,10 +170,11 @@ protected:
         caption->glyph_width['t'] = 6;
         select_font("captionfont");
     }
+    // Measured in a heap buffer exactly as long as the text and its terminator.
     static float measure(const bytes& text) {
-        bytes z = text;
+        std::vector<char> z(text.begin(), text.end());
         z.push_back(0);
-        return measure_text(reinterpret_cast<const char*>(z.data()));
+        return measure_text({z.data(), z.size()});
     }
 };
 
@@ -174,7 +184,7 @@ TEST_F(MeasureText, SumsTheAdvances) {
     EXPECT_EQ(measure_text("Reset"), 13.0f + 12 + 11 + 12 + 8);
     EXPECT_EQ(measure_text(" "), 12.0f);
     EXPECT_EQ(measure_text(""), 0.0f);
-    EXPECT_EQ(measure_text(nullptr), measure_text("NULL?"));
+    EXPECT_EQ(measure_text({nullptr, 0}), measure_text("NULL?"));
     // A new line adds nothing and does not start again.
     EXPECT_EQ(measure_text("Re\nst"), measure_text("Rest"));
     select_font(":scale=2");
@@ -201,6 +211,29 @@ TEST_F(MeasureText, StepsOverReferencesAndCommands) {
     // A half-size script halves the glyph width; the spacing stays the starting font's.
     EXPECT_EQ(measure(cat({text_bytes("e"), script(128, 0), text_bytes("e")})), 12.0f + 7);
     EXPECT_EQ(measure(cat({text_bytes("e"), script(128, 0), text_bytes("e"), script(256, 0), text_bytes("e")})), 12.0f + 7 + 12);
+}
+
+TEST_F(MeasureText, StopsAtTheTerminatorOfATextCutShort) {
+    // A last element cut off by the terminator is not an element: the text
+    // ends before it, and nothing past the terminator is read (the sanitizer
+    // build sees any byte read past these exact-size buffers).
+    const struct {
+        const char* what;
+        bytes text;  // the terminator follows
+        float width;
+    } cases[] = {
+        {"a command byte last", text_bytes("e\x05"), 12},
+        {"a reference byte last", text_bytes("e\x02"), 12},
+        {"a reference missing its last byte", cat({text_bytes("e"), {2, 1}}), 12},
+        {"a command missing its last byte", cat({text_bytes("e"), {5, 1, 100, 0, 0}}), 12},
+        {"a restoring script command missing its last byte", cat({text_bytes("e"), {5, 2, 0, 1, 0}}), 12},
+        {"a whole reference before the terminator", cat({text_bytes("e"), ref(256)}), 14},
+        {"a whole pen command before the terminator", cat({text_bytes("e"), {5, 1, 100, 0, 0, 0}}), 100},
+    };
+    for (const auto& c : cases) EXPECT_EQ(measure(c.text), c.width) << c.what;
+    // Without a terminator the buffer's end stops the walk.
+    const char unterminated[2] = {'e', 'e'};
+    EXPECT_EQ(measure_text({unterminated, sizeof unterminated}), 12.0f);
 }
 
 }  // namespace

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# The README's pictures are what the program draws now: every docs/<name>.png
+# is made again from its key script and compared pixel for pixel (not byte for
+# byte: the files may carry an encoder's dates) with the committed one.
+set -euo pipefail
+source_dir=${HALVEX_SOURCE_DIR:?HALVEX_SOURCE_DIR must point at the sources}
+bin_dir=${HALVEX_BINARY_DIR:?HALVEX_BINARY_DIR must point at the build}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+HALVEX_REPLAY="$bin_dir/tools/halvex-replay/halvex-replay" \
+  "$source_dir/scripts/make-readme-pictures.sh" "$work" >/dev/null
+made=0 stale=()
+for committed in "$source_dir"/docs/*.png; do
+  name=$(basename "$committed")
+  [ -f "$work/$name" ] || { stale+=("$name: not made by the script"); continue; }
+  made=$((made + 1))
+  differing=$(compare -metric AE "$work/$name" "$committed" null: 2>&1) || true
+  [ "$differing" = 0 ] || stale+=("$name: $differing pixels differ")
+done
+[ "$made" -gt 0 ] || { echo "readme_pictures: no pictures in docs/" >&2; exit 1; }
+if [ ${#stale[@]} -gt 0 ]; then
+  printf 'readme_pictures: %s\n' "${stale[@]}" >&2
+  echo "readme_pictures: the README's pictures no longer show what the program draws;" \
+    "run scripts/make-readme-pictures.sh and commit docs/*.png" >&2
+  exit 1
+fi
+echo "readme_pictures: $made pictures match what the program draws"
