@@ -119,7 +119,7 @@ end_x_session() {
 # start_traced <program> [env assignments...]: starts the program in $work
 # with HALVEX_TRACE_KEYS on (every changed keyboard snapshot goes to
 # $work/stderr as "keys: <hex codes>"), sets app_pid, and window to its
-# mapped window; status 1 if it ended or no window appeared within 20 s.
+# mapped window; status as wait_for_window's, with a bound of 20 s.
 # last_snapshot: the latest traced snapshot line ("keys:" when none is held).
 # snapshot_is <line>: the latest traced snapshot is exactly that line.
 # tap_expect <key> <codes...>: presses a key (an X key name or key code) with
@@ -128,21 +128,14 @@ end_x_session() {
 # phase_space_axis: the grey pixels, in a screenshot of a 1280x720 screen, of
 # the lower end of the horizontal phase-space graph's angle axis, where no
 # particle covers it: 90 or more while the graphs are shown, 0 without them.
-# wait_for_exit <seconds>: waits for the program to end and sets app_status.
+# wait_for_program_end <seconds>: waits for the program to end and sets app_status.
 start_traced() {
   local program=$1
   shift
   : >"$work/stderr"
   (cd "$work" && exec env HALVEX_TRACE_KEYS=1 "$@" "$program" >"$work/stdout" 2>"$work/stderr") &
   app_pid=$!
-  window=
-  wait_until 20 traced_window_mapped || return 1
-}
-
-traced_window_mapped() {
-  kill -0 "$app_pid" 2>/dev/null || return 2
-  window=$(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | head -1 || true)
-  [ -n "$window" ]
+  wait_for_window 20 --pid "$app_pid"
 }
 
 last_snapshot() { grep '^keys:' "$work/stderr" | tail -1; }
@@ -163,12 +156,11 @@ tap_expect() {
 }
 
 phase_space_axis() {
-  import -window root "$work/screen.png"
-  convert "$work/screen.png" -crop 5x110+210+605 +repage -fill black +opaque '#808080' -fill white \
-    -opaque '#808080' -format '%[fx:round(mean*w*h)]' info:
+  shot screen
+  count_colour screen '#808080' 5x110+210+605
 }
 
-wait_for_exit() {
+wait_for_program_end() {
   app_status=
   wait_until "$1" eval '! kill -0 "$app_pid" 2>/dev/null' || return 1
   app_status=0

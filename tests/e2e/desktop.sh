@@ -33,9 +33,8 @@ active_is() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
 iconic() { xprop -id "$1" WM_STATE | grep -q 'window state: Iconic'; }
 # White pixels in the middle of where xev's window is (it is white inside).
 white_in_other() {
-  import -window root "$work/screen.png"
-  convert "$work/screen.png" -crop 200x200+150+150 +repage -fill black +opaque white -fill white -opaque white \
-    -format '%[fx:round(mean*w*h)]' info:
+  shot screen
+  count_colour screen '#FFFFFF' 200x200+150+150
 }
 other_visible() { [ "$(white_in_other)" -gt 30000 ]; }
 other_covered() { [ "$(white_in_other)" -lt 2000 ]; }
@@ -71,8 +70,10 @@ xdotool keydown 4
 wait_until 10 snapshot_is "keys: 34" || fail "4 held: snapshot '$(last_snapshot)'"
 xev -geometry 300x300+100+100 >/dev/null 2>&1 &
 other_pids+=($!)
-wait_until 20 eval 'other=$(xdotool search --onlyvisible --name "Event Tester" | head -1); [ -n "$other" ]' ||
-  fail "xev's window did not appear"
+program_window=$window
+wait_for_window 20 --name '^Event Tester$' || fail "xev's window did not appear"
+other=$window
+window=$program_window
 xdotool windowactivate "$other" 2>/dev/null || true
 wait_until 20 snapshot_is "keys:" || fail "4 still held in the snapshot after the focus went: '$(last_snapshot)'"
 xdotool keyup 4
@@ -95,7 +96,7 @@ wait_until 20 other_covered || fail "Alt+Tab back: xev still shows"
 echo "Alt+Tab: away to xev and back"
 
 xdotool keydown q
-wait_for_exit 20 || { xdotool keyup q; fail "Q did not end the program"; }
+wait_for_program_end 20 || { xdotool keyup q; fail "Q did not end the program"; }
 xdotool keyup q
 [ "$app_status" -eq 0 ] || fail "exit status $app_status after Q"
 echo "desktop: Q ended the program with status 0"

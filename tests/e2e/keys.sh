@@ -61,7 +61,7 @@ for entry in "q 51" "Escape 1b"; do
   read -r name code <<<"$entry"
   [ -z "$app_pid" ] && { start_traced "$work/halvex" || fail "no window appeared"; xdotool windowfocus --sync "$window"; }
   xdotool keydown "$name"
-  wait_for_exit 20 || { xdotool keyup "$name"; fail "$name did not end the program"; }
+  wait_for_program_end 20 || { xdotool keyup "$name"; fail "$name did not end the program"; }
   xdotool keyup "$name"
   [ "$app_status" -eq 0 ] || fail "$name: exit status $app_status"
   [ "$(last_snapshot)" = "keys: $code" ] || fail "$name: last snapshot '$(last_snapshot)', expected 'keys: $code'"

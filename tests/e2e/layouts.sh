@@ -62,7 +62,7 @@ echo "gr: the A position opened the graphs"
 
 use_layout ru
 xdotool keydown $pos_q
-wait_for_exit 20 || { xdotool keyup $pos_q; fail "ru: the key at the Q position did not end the program"; }
+wait_for_program_end 20 || { xdotool keyup $pos_q; fail "ru: the key at the Q position did not end the program"; }
 xdotool keyup $pos_q
 [ "$app_status" -eq 0 ] || fail "ru: exit status $app_status"
 [ "$(last_snapshot)" = "keys: 51" ] || fail "ru: last snapshot '$(last_snapshot)', expected 'keys: 51'"

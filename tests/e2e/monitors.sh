@@ -23,7 +23,7 @@ for expected in 'Absolute upper-left X: *0$' 'Absolute upper-left Y: *0$' 'Width
 done
 xdotool windowfocus --sync "$window"
 xdotool keydown q
-wait_for_exit 20 || { xdotool keyup q; fail "Q did not end the program"; }
+wait_for_program_end 20 || { xdotool keyup q; fail "Q did not end the program"; }
 xdotool keyup q
 [ "$app_status" -eq 0 ] || fail "exit status $app_status after Q"
 echo "two heads: the window covers the primary 800x600 head at 0,0"
