@@ -31,8 +31,8 @@ unsigned texture_pixel_format(int components) {
 }
 
 bool has_gl_extension(const char* extensions, const char* name) {
-    if (!extensions) return false;
     const size_t n = std::strlen(name);
+    if (!extensions || n == 0) return false;
     for (const char* p = extensions; (p = std::strstr(p, name)) != nullptr; p += n) {
         const bool starts = p == extensions || p[-1] == ' ';
         if (starts && (p[n] == ' ' || p[n] == '\0')) return true;
