@@ -29,7 +29,8 @@ openbox --sm-disable >"$work/openbox.log" 2>&1 &
 other_pids+=($!)
 wait_until 20 eval 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || fail "openbox did not start"
 
-active_is() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
+# Active for the window manager and holding the keyboard focus.
+active_is() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ] && [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
 iconic() { xprop -id "$1" WM_STATE | grep -q 'window state: Iconic'; }
 # White pixels in the middle of where xev's window is (it is white inside).
 white_in_other() {
