@@ -1,0 +1,126 @@
+"""The browser build in a real browser: a static server on 127.0.0.1 for the
+folder with halvex.html, halvex.js and halvex.wasm, and Debian's headless
+chromium with software WebGL, driven through chromedriver (DevTools protocol).
+Shared by the browser test and the figures script."""
+import contextlib
+import functools
+import http.server
+import os
+import shutil
+import tempfile
+import threading
+import time
+
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+
+
+@contextlib.contextmanager
+def static_server(folder):
+    """Serves folder on 127.0.0.1 at a free port; yields the base URL."""
+    handler = functools.partial(Quiet, directory=folder)
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    thread = threading.Thread(target=server.serve_forever, daemon=True)
+    thread.start()
+    try:
+        yield "http://127.0.0.1:%d/" % server.server_address[1]
+    finally:
+        server.shutdown()
+        server.server_close()
+        thread.join()
+
+
+class Quiet(http.server.SimpleHTTPRequestHandler):
+    extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map, ".wasm": "application/wasm"}
+
+    def log_message(self, *args):
+        pass
+
+
+def chromium_path():
+    for name in (os.environ.get("HALVEX_CHROMIUM"), "chromium", "chromium-browser", "google-chrome"):
+        if name and shutil.which(name):
+            return shutil.which(name)
+    raise RuntimeError("no chromium on PATH (set HALVEX_CHROMIUM)")
+
+
+@contextlib.contextmanager
+def browser(width=1280, height=720, webgl=True, touch=False):
+    """A fresh headless chromium with its own profile and download folder;
+    yields (driver, download_folder)."""
+    profile = tempfile.mkdtemp(prefix="halvex-chromium-")
+    downloads = os.path.join(profile, "downloads")
+    os.mkdir(downloads)
+    options = webdriver.ChromeOptions()
+    options.binary_location = chromium_path()
+    flags = ["--headless=new", "--window-size=%d,%d" % (width, height), "--user-data-dir=" + profile,
+             "--use-gl=angle", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
+             "--disable-background-networking", "--disable-component-update", "--disable-sync",
+             "--no-first-run", "--disable-quic", "--disable-extensions", "--hide-scrollbars",
+             "--disable-background-timer-throttling", "--disable-renderer-backgrounding",
+             "--disable-backgrounding-occluded-windows"]
+    if os.geteuid() == 0:
+        flags.append("--no-sandbox")  # chromium's sandbox refuses to run as root
+    if not webgl:
+        flags.append("--disable-webgl")
+    for f in flags:
+        options.add_argument(f)
+    options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
+    driver = webdriver.Chrome(service=Service(shutil.which("chromedriver") or "/usr/bin/chromedriver"),
+                              options=options)
+    try:
+        driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                               {"width": width, "height": height, "deviceScaleFactor": 1, "mobile": False})
+        if touch:
+            driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 1})
+        driver.execute_cdp_cmd("Browser.setDownloadBehavior", {"behavior": "allow", "downloadPath": downloads})
+        yield driver, downloads
+    finally:
+        driver.quit()
+        shutil.rmtree(profile, ignore_errors=True)
+
+
+def wait_until(check, what, timeout=30.0):
+    """Polls check() until it gives a true value, which it returns."""
+    end = time.monotonic() + timeout
+    while True:
+        value = check()
+        if value:
+            return value
+        if time.monotonic() > end:
+            raise AssertionError("timed out waiting for " + what)
+        time.sleep(0.05)
+
+
+# Page-side helpers: a hook on every presented frame that counts frames,
+# keeps their times, and copies the pixels of the next frame when asked.
+PAGE_HOOK = """
+window.__halvex = {frames: 0, times: [], grab: false, frame: null, first: 0};
+Module.onPresent = (gl) => {
+  const t = window.__halvex, now = performance.now();
+  t.frames++;
+  t.times.push(now);
+  if (!t.first) t.first = now;
+  if (t.grab) {
+    const w = gl.drawingBufferWidth, h = gl.drawingBufferHeight, px = new Uint8Array(w * h * 4);
+    gl.readPixels(0, 0, w, h, gl.RGBA, gl.UNSIGNED_BYTE, px);
+    t.frame = {w: w, h: h, px: px, at: t.frames};
+    t.grab = false;
+  }
+};
+"""
+
+
+def open_game(driver, url):
+    """Loads the page and installs the frame hook; returns once frames come."""
+    driver.get(url + "halvex.html")
+    wait_until(lambda: driver.execute_script("return typeof Module === 'object' && !!Module.halvex"),
+               "the program to start")
+    driver.execute_script(PAGE_HOOK)
+    wait_until(lambda: driver.execute_script("return window.__halvex.frames") > 2, "frames")
+
+
+def key(driver, kind, code, key, vk, modifiers=0):
+    """One key event with the given KeyboardEvent.code, key and Windows code."""
+    driver.execute_cdp_cmd("Input.dispatchKeyEvent", {"type": kind, "code": code, "key": key,
+                                                      "windowsVirtualKeyCode": vk, "modifiers": modifiers})
