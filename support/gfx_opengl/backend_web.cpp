@@ -101,12 +101,17 @@ EM_JS(void, web_listen, (), {
     });
     // Keys let go while the page had no focus never send their key-up.
     window.addEventListener("blur", () => { h.down.forEach((vk) => h.tapped.add(vk)); h.down.clear(); });
+    const bits = (b) => (b & 1 ? 1 : 0) | (b & 2 ? 2 : 0) | (b & 4 ? 16 : 0);
     const pointer = (e) => {
         const r = canvas.getBoundingClientRect();
         const x = Math.round((e.clientX - r.left) * canvas.width / Math.max(r.width, 1));
         const y = Math.round((e.clientY - r.top) * canvas.height / Math.max(r.height, 1));
-        const b = e.buttons;
-        h.queue.push([1, x, y, (b & 1 ? 1 : 0) | (b & 2 ? 2 : 0) | (b & 4 ? 16 : 0)]);
+        // A press made on the page is seen arriving as a mouse would: first
+        // at that spot with the button still up. A finger has no hover of its
+        // own, and without this its first touch would count as a button held
+        // since before the program started.
+        if (e.type === "pointerdown") h.queue.push([1, x, y, bits(e.buttons & ~[1, 4, 2][e.button])]);
+        h.queue.push([1, x, y, bits(e.buttons)]);
     };
     canvas.style.touchAction = "none";
     for (const type of ["pointermove", "pointerdown", "pointerup", "pointercancel"])

@@ -92,21 +92,70 @@ def wait_until(check, what, timeout=30.0):
         time.sleep(0.05)
 
 
-# Page-side helpers: a hook on every presented frame that counts frames,
-# keeps their times, and copies the pixels of the next frame when asked.
+# Page-side helpers: a hook on every presented frame that counts frames and
+# keeps their times and (when keep is on) the pixels of the last few, and
+# probes that read the newest kept frame with the origin at the top left.
 PAGE_HOOK = """
-window.__halvex = {frames: 0, times: [], grab: false, frame: null, first: 0};
+const t = window.__halvex = {frames: 0, times: [], keep: 0, kept: [], clicks: [], saved: null, unprevented: []};
 Module.onPresent = (gl) => {
-  const t = window.__halvex, now = performance.now();
   t.frames++;
-  t.times.push(now);
-  if (!t.first) t.first = now;
-  if (t.grab) {
-    const w = gl.drawingBufferWidth, h = gl.drawingBufferHeight, px = new Uint8Array(w * h * 4);
-    gl.readPixels(0, 0, w, h, gl.RGBA, gl.UNSIGNED_BYTE, px);
-    t.frame = {w: w, h: h, px: px, at: t.frames};
-    t.grab = false;
-  }
+  t.times.push(performance.now());
+  const saving = t.clicks.length > 0 && t.frames === t.clicks[0] + 1;
+  if (!t.keep && !saving) return;
+  const w = gl.drawingBufferWidth, h = gl.drawingBufferHeight, px = new Uint8Array(w * h * 4);
+  gl.readPixels(0, 0, w, h, gl.RGBA, gl.UNSIGNED_BYTE, px);
+  const frame = {w: w, h: h, px: px, number: t.frames};
+  if (saving) t.saved = frame;
+  if (!t.keep) return;
+  t.kept.push(frame);
+  if (t.kept.length > t.keep) t.kept.shift();
+};
+// Downloads start with a link's click, in the frame the picture was taken
+// from, before that frame is presented: the next presented frame is t.saved.
+const click = HTMLAnchorElement.prototype.click;
+HTMLAnchorElement.prototype.click = function () { t.clicks.push(t.frames); return click.call(this); };
+window.addEventListener('keydown', (e) => { if (!e.defaultPrevented) t.unprevented.push(e.code); });
+const at = (f, x, y) => ((f.h - 1 - y) * f.w + x) * 4;
+window.__probe = {
+  latest: () => t.kept[t.kept.length - 1],
+  // Pixels in a rectangle for which test(r, g, b) holds.
+  countIf: (test, x0, y0, w, h) => {
+    const f = __probe.latest();
+    let n = 0;
+    for (let y = y0; y < y0 + h; y++)
+      for (let x = x0; x < x0 + w; x++) {
+        const p = at(f, x, y);
+        if (test(f.px[p], f.px[p + 1], f.px[p + 2])) n++;
+      }
+    return n;
+  },
+  // Pixels of exactly the colour 0xRRGGBB in a rectangle.
+  count: (colour, x0, y0, w, h) =>
+    __probe.countIf((r, g, b) => r === colour >> 16 && g === ((colour >> 8) & 255) && b === (colour & 255), x0, y0, w, h),
+  // Mean brightness 0..1 of a rectangle.
+  mean: (x0, y0, w, h) => {
+    const f = __probe.latest();
+    let sum = 0;
+    for (let y = y0; y < y0 + h; y++)
+      for (let x = x0; x < x0 + w; x++) {
+        const p = at(f, x, y);
+        sum += f.px[p] + f.px[p + 1] + f.px[p + 2];
+      }
+    return sum / (3 * 255 * w * h);
+  },
+  // rms spread in x and y of the white pixels within radius r of (cx, cy), and their count.
+  spread: (cx, cy, r) => {
+    const f = __probe.latest(), xs = [], ys = [];
+    for (let y = cy - r; y <= cy + r; y++)
+      for (let x = cx - r; x <= cx + r; x++) {
+        if ((x - cx) ** 2 + (y - cy) ** 2 > r * r) continue;
+        const p = at(f, x, y);
+        if (f.px[p] > 200 && f.px[p + 1] > 200 && f.px[p + 2] > 200) { xs.push(x); ys.push(y); }
+      }
+    const n = xs.length, mx = xs.reduce((a, v) => a + v, 0) / n, my = ys.reduce((a, v) => a + v, 0) / n;
+    const rms = (vs, m) => Math.sqrt(vs.reduce((a, v) => a + (v - m) ** 2, 0) / n);
+    return n ? [rms(xs, mx), rms(ys, my), n] : [0, 0, 0];
+  },
 };
 """
 
