@@ -81,21 +81,26 @@ EM_JS(void, web_listen, (), {
         if (m) return (/^[a-zA-Z]$/.test(e.key) ? e.key.toUpperCase() : m[1]).charCodeAt(0);
         return 0;
     };
-    // Keys the program reads, whose browser actions (scrolling, help, save,
-    // find, bookmarks...) must not happen while it has the keyboard. Tab stays
-    // the browser's, so the page can still be left from the keyboard.
-    const own = (vk) => vk !== 0 && vk !== 0x09;
+    // The keys the program reads (letters, digits, Space, the arrows, F1,
+    // Escape, keypad + and -, Shift, Ctrl, Alt, and Ctrl+S) must not also
+    // scroll, open help, save the page or find while the game has the
+    // keyboard. Every other key, and Ctrl with any other, stays the
+    // browser's: Tab to leave the page, F5, F11, F12, Ctrl+R, Ctrl+W...
+    const reads = (vk, e) => {
+        if (e.ctrlKey || e.metaKey) return vk === 0x53 || (vk >= 0xA0 && vk <= 0xA5);
+        return (vk >= 0x30 && vk <= 0x39) || (vk >= 0x41 && vk <= 0x5A) || (vk >= 0x25 && vk <= 0x28) ||
+               (vk >= 0xA0 && vk <= 0xA5) || [0x20, 0x70, 0x1B, 0x6B, 0x6D].includes(vk);
+    };
     const target = () => document.activeElement === canvas || document.activeElement === document.body;
     window.addEventListener("keydown", (e) => {
         const vk = vkOf(e);
-        if (!own(vk) || !target()) return;
-        e.preventDefault();
+        if (vk === 0 || !target()) return;
+        if (reads(vk, e)) e.preventDefault();
         if (!e.repeat && !h.down.has(e.code)) h.down.set(e.code, vk);
     });
     window.addEventListener("keyup", (e) => {
         const vk = h.down.get(e.code);
         if (vk === undefined) return;
-        e.preventDefault();
         h.down.delete(e.code);
         h.tapped.add(vk);
     });

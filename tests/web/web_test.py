@@ -176,6 +176,18 @@ def play(url):
         unprevented = g.js("return __halvex.unprevented")
         assert not unprevented, "the browser also acted on " + repr(unprevented)
 
+        # A smaller window: the canvas's drawable follows it, and the views with it.
+        driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                               {"width": 960, "height": 540, "deviceScaleFactor": 1, "mobile": False})
+        ws.wait_until(lambda: g.js("return __probe.latest().w === 960 && __probe.latest().h === 540"),
+                      "a 960x540 frame")
+        g.tap("a")
+        g.tap("space")  # a new round beam
+        g.until("mean(0, 0, 300, 20)", lambda v: v > 0.02, "the caption after the resize")
+        sx, sy, n = g.until("spread(480, 270, 240)", lambda v: v[2] >= 50, "the beam after the resize")
+        assert 1 / 1.25 < sx / sy < 1.25, "the beam is not round and centred after the resize: %.1f x %.1f" % (sx, sy)
+        print("resize: 960x540 frames, caption and a round beam at the new centre")
+
         # Q: the run ends and the end screen offers another.
         g.down("q")
         ws.wait_until(lambda: g.js("return !document.getElementById('screen').hidden"), "the end screen")
