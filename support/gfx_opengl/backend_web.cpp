@@ -4,8 +4,9 @@
 //
 // Implements:
 //  - display and window: the canvas's CSS size in device pixels as the display
-//    size; the WebGL context on the page's canvas; presentation by giving the
-//    thread back to the browser until the next animation frame (Asyncify), at
+//    size; the WebGL context on the page's canvas; presentation by copying
+//    the back buffer to the canvas and giving the thread back to the browser
+//    until the next animation frame (Asyncify), at
 //    least 12 ms after the previous pump, so the frame loop's own pacing wait
 //    finds its time already passed instead of spinning; cursor visibility over
 //    the canvas.
@@ -45,6 +46,7 @@ void set_viewport(int width, int height);
 void run_close_sequence();
 
 extern "C" int halvex_webgl_create();
+extern "C" void halvex_webgl_present();
 
 static bool window_open = false;
 static bool presented_since_pump = false;
@@ -182,11 +184,9 @@ EM_JS(void, web_keyboard_snapshot, (uint8_t* state), {
 
 EM_JS(void, web_mark_pump, (), { Module.halvex.lastPump = performance.now(); });
 
-// Gives the thread back to the browser until an animation frame at least
-// min_ms after the last pump. The page's optional onPresent(gl) sees each
-// presented frame while its pixels can still be read (the tests use it).
+// Gives the thread back to the browser, which shows the canvas, until an
+// animation frame at least min_ms after the last pump.
 EM_ASYNC_JS(void, web_present, (double min_ms), {
-    if (Module["onPresent"]) Module["onPresent"](HGL.gl);
     const h = Module.halvex;
     do {
         await new Promise((resolve) => requestAnimationFrame(resolve));
@@ -265,6 +265,7 @@ void backend_open_window(const char*, void*, int width, int height) {
 
 void backend_swap_buffers() {
     if (!window_open) return;
+    halvex_webgl_present();
     web_present(12.0);
     presented_since_pump = true;
 }

@@ -12,7 +12,11 @@
 // and format queries, for the software mipmap chain) and the LOD bias as a
 // sampler bias, glReadPixels into RGB or BGR rows of 4-byte alignment,
 // glGetIntegerv of the viewport and the texture size limit, glGetString,
-// glGetError.
+// glGetError; and the back buffer: everything is drawn into an offscreen
+// framebuffer of the canvas's size, copied to the canvas only when the frame
+// is presented (halvex_webgl_present). A browser shows whatever the canvas
+// holds whenever the page gives the thread back, so without it the clear
+// that follows a presentation would be shown while the help page waits.
 // Does not implement: lighting, texture environments other than modulate,
 // display lists, vertex arrays, or anything else the program never calls; an
 // unknown enable or query records GL_INVALID_ENUM, as a GL 1.x driver would.
@@ -43,6 +47,12 @@ var LibraryHalvexWebGL = {
       'attribute vec4 a_position; attribute vec4 a_colour; attribute vec2 a_uv;' +
       'uniform mat4 u_matrix; varying vec4 v_colour; varying vec2 v_uv;' +
       'void main() { gl_Position = u_matrix * a_position; v_colour = a_colour; v_uv = a_uv; gl_PointSize = 1.0; }',
+    copyVertexSource:
+      'attribute vec2 a_corner; varying vec2 v_uv;' +
+      'void main() { gl_Position = vec4(a_corner * 2.0 - 1.0, 0.0, 1.0); v_uv = a_corner; }',
+    copyFragmentSource:
+      'precision mediump float; varying vec2 v_uv; uniform sampler2D u_frame;' +
+      'void main() { gl_FragColor = texture2D(u_frame, v_uv); }',
     fragmentSource:
       'precision mediump float; varying vec4 v_colour; varying vec2 v_uv;' +
       'uniform sampler2D u_texture; uniform bool u_textured; uniform float u_bias;' +
@@ -62,24 +72,37 @@ var LibraryHalvexWebGL = {
     },
     fail: function(code) { if (!HGL.error) HGL.error = code; },
 
+    link: function(gl, vertex, fragment, attributes) {
+      var p = gl.createProgram();
+      [[gl.VERTEX_SHADER, vertex], [gl.FRAGMENT_SHADER, fragment]].forEach(function(stage) {
+        var s = gl.createShader(stage[0]);
+        gl.shaderSource(s, stage[1]);
+        gl.compileShader(s);
+        gl.attachShader(p, s);
+      });
+      attributes.forEach(function(name, i) { gl.bindAttribLocation(p, i, name); });
+      gl.linkProgram(p);
+      return gl.getProgramParameter(p, gl.LINK_STATUS) ? p : null;
+    },
+
     create: function(canvas) {
-      var gl = canvas.getContext('webgl', {alpha: false, depth: true, stencil: false, antialias: false,
+      var gl = canvas.getContext('webgl', {alpha: false, depth: false, stencil: false, antialias: false,
                                            premultipliedAlpha: false, preserveDrawingBuffer: false});
       if (!gl) return false;
-      var compile = function(type, source) {
-        var s = gl.createShader(type);
-        gl.shaderSource(s, source);
-        gl.compileShader(s);
-        return s;
-      };
-      var p = gl.createProgram();
-      gl.attachShader(p, compile(gl.VERTEX_SHADER, HGL.vertexSource));
-      gl.attachShader(p, compile(gl.FRAGMENT_SHADER, HGL.fragmentSource));
-      gl.bindAttribLocation(p, 0, 'a_position');
-      gl.bindAttribLocation(p, 1, 'a_colour');
-      gl.bindAttribLocation(p, 2, 'a_uv');
-      gl.linkProgram(p);
-      if (!gl.getProgramParameter(p, gl.LINK_STATUS)) return false;
+      var p = HGL.link(gl, HGL.vertexSource, HGL.fragmentSource, ['a_position', 'a_colour', 'a_uv']);
+      HGL.copyProgram = HGL.link(gl, HGL.copyVertexSource, HGL.copyFragmentSource, ['a_corner']);
+      if (!p || !HGL.copyProgram) return false;
+      HGL.corners = gl.createBuffer();
+      gl.bindBuffer(gl.ARRAY_BUFFER, HGL.corners);
+      gl.bufferData(gl.ARRAY_BUFFER, new Float32Array([0, 0, 1, 0, 0, 1, 1, 1]), gl.STATIC_DRAW);
+      HGL.back = {framebuffer: gl.createFramebuffer(), colour: gl.createTexture(), depth: gl.createRenderbuffer(),
+                  width: 0, height: 0};
+      gl.bindTexture(gl.TEXTURE_2D, HGL.back.colour);
+      gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER, gl.NEAREST);
+      gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MAG_FILTER, gl.NEAREST);
+      gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_S, gl.CLAMP_TO_EDGE);
+      gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_T, gl.CLAMP_TO_EDGE);
+      gl.bindTexture(gl.TEXTURE_2D, null);
       gl.useProgram(p);
       HGL.loc.matrix = gl.getUniformLocation(p, 'u_matrix');
       HGL.loc.textured = gl.getUniformLocation(p, 'u_textured');
@@ -93,13 +116,63 @@ var LibraryHalvexWebGL = {
       gl.vertexAttribPointer(2, 2, gl.FLOAT, false, 36, 28);
       gl.pixelStorei(gl.UNPACK_ALIGNMENT, 4);
       gl.pixelStorei(gl.PACK_ALIGNMENT, 4);
+      HGL.gl = gl;
+      if (!HGL.fit()) return false;
       HGL.stacks[0x1700] = [HGL.identity()];  // GL_MODELVIEW
       HGL.stacks[0x1701] = [HGL.identity()];  // GL_PROJECTION
       HGL.viewport = [0, 0, gl.drawingBufferWidth, gl.drawingBufferHeight];
       HGL.vertices = new Float32Array(9 * 4096);
-      HGL.gl = gl;
       HGL.program = p;
       return true;
+    },
+
+    // The back buffer takes the canvas's size (after a resize, with its
+    // contents lost, as a window's are). False when WebGL cannot make it.
+    fit: function() {
+      var gl = HGL.gl, b = HGL.back, w = gl.drawingBufferWidth, h = gl.drawingBufferHeight;
+      if (b.width === w && b.height === h) return true;
+      b.width = w;
+      b.height = h;
+      gl.bindTexture(gl.TEXTURE_2D, b.colour);
+      gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, w, h, 0, gl.RGBA, gl.UNSIGNED_BYTE, null);
+      var t = HGL.textures[HGL.bound];
+      gl.bindTexture(gl.TEXTURE_2D, t ? t.texture : null);
+      gl.bindRenderbuffer(gl.RENDERBUFFER, b.depth);
+      gl.renderbufferStorage(gl.RENDERBUFFER, gl.DEPTH_COMPONENT16, w, h);
+      gl.bindFramebuffer(gl.FRAMEBUFFER, b.framebuffer);
+      gl.framebufferTexture2D(gl.FRAMEBUFFER, gl.COLOR_ATTACHMENT0, gl.TEXTURE_2D, b.colour, 0);
+      gl.framebufferRenderbuffer(gl.FRAMEBUFFER, gl.DEPTH_ATTACHMENT, gl.RENDERBUFFER, b.depth);
+      return gl.checkFramebufferStatus(gl.FRAMEBUFFER) === gl.FRAMEBUFFER_COMPLETE;
+    },
+
+    // The back buffer copied onto the canvas, pixel for pixel, with the GL
+    // state the copy needs set and put back here. The page's optional
+    // onPresent(gl) then sees the canvas while its pixels can be read.
+    present: function() {
+      var gl = HGL.gl, b = HGL.back, t = HGL.textures[HGL.bound];
+      gl.bindFramebuffer(gl.FRAMEBUFFER, null);
+      gl.viewport(0, 0, b.width, b.height);
+      gl.disable(gl.BLEND);
+      gl.disable(gl.DEPTH_TEST);
+      gl.useProgram(HGL.copyProgram);
+      gl.bindTexture(gl.TEXTURE_2D, b.colour);
+      gl.bindBuffer(gl.ARRAY_BUFFER, HGL.corners);
+      gl.disableVertexAttribArray(1);
+      gl.disableVertexAttribArray(2);
+      gl.vertexAttribPointer(0, 2, gl.FLOAT, false, 0, 0);
+      gl.drawArrays(gl.TRIANGLE_STRIP, 0, 4);
+      if (Module['onPresent']) Module['onPresent'](gl);
+
+      gl.bindFramebuffer(gl.FRAMEBUFFER, b.framebuffer);
+      gl.viewport(HGL.viewport[0], HGL.viewport[1], HGL.viewport[2], HGL.viewport[3]);
+      HGL.apply('blend');
+      HGL.apply('depth');
+      gl.useProgram(HGL.program);
+      gl.bindTexture(gl.TEXTURE_2D, t ? t.texture : null);
+      gl.bindBuffer(gl.ARRAY_BUFFER, HGL.buffer);
+      gl.enableVertexAttribArray(1);
+      gl.enableVertexAttribArray(2);
+      gl.vertexAttribPointer(0, 3, gl.FLOAT, false, 36, 0);
     },
 
     // One vertex: position, the current colour and texture coordinate.
@@ -174,6 +247,7 @@ var LibraryHalvexWebGL = {
   },
 
   halvex_webgl_create: function() { return HGL.create(Module['canvas']) ? 1 : 0; },
+  halvex_webgl_present: function() { HGL.present(); },
 
   glBegin: function(mode) { HGL.mode = mode; HGL.count = 0; },
   glEnd: function() {
@@ -221,7 +295,9 @@ var LibraryHalvexWebGL = {
     var s = HGL.stacks[HGL.matrixMode];
     s[s.length - 1] = HGL.multiply(s[s.length - 1], m);
   },
+  // A new viewport follows a new drawable size: the back buffer takes it too.
   glViewport: function(x, y, w, h) {
+    HGL.fit();
     HGL.viewport = [x, y, w, h];
     HGL.gl.viewport(x, y, w, h);
   },

@@ -117,7 +117,9 @@ HTMLAnchorElement.prototype.click = function () { t.clicks.push(t.frames); retur
 window.addEventListener('keydown', (e) => { if (!e.defaultPrevented) t.unprevented.push(e.code); });
 const at = (f, x, y) => ((f.h - 1 - y) * f.w + x) * 4;
 window.__probe = {
-  latest: () => t.kept[t.kept.length - 1],
+  // The frame probed: a screenshot when one was taken (see shot below), else the newest kept.
+  latest: () => __probe.shot || t.kept[t.kept.length - 1],
+  shot: null,
   // Pixels in a rectangle for which test(r, g, b) holds.
   countIf: (test, x0, y0, w, h) => {
     const f = __probe.latest();
@@ -158,6 +160,30 @@ window.__probe = {
   },
 };
 """
+
+
+def screenshot_to_probe(driver):
+    """Puts what the browser shows (a DevTools screenshot, not the GL read-back)
+    where the probes read, until clear_screenshot."""
+    verdict = driver.execute_async_script("""
+        const [data, done] = arguments;
+        const bytes = Uint8Array.from(atob(data), (c) => c.charCodeAt(0));
+        createImageBitmap(new Blob([bytes], {type: 'image/png'})).then((bitmap) => {
+          const c = document.createElement('canvas');
+          c.width = bitmap.width; c.height = bitmap.height;
+          const ctx = c.getContext('2d');
+          ctx.drawImage(bitmap, 0, 0);
+          const top = ctx.getImageData(0, 0, c.width, c.height).data, px = new Uint8Array(top.length), row = c.width * 4;
+          for (let y = 0; y < c.height; y++) px.set(top.subarray(y * row, (y + 1) * row), (c.height - 1 - y) * row);
+          __probe.shot = {w: c.width, h: c.height, px: px};
+          done('ok');
+        }, (e) => done(String(e)));
+    """, driver.get_screenshot_as_base64())
+    assert verdict == "ok", verdict
+
+
+def clear_screenshot(driver):
+    driver.execute_script("__probe.shot = null")
 
 
 def open_game(driver, url):

@@ -106,6 +106,11 @@ def play(url):
         for _ in range(2):
             pump = ws.wait_until(lambda: g.js("return Module.halvex.lastPump") > pump and
                                  g.js("return Module.halvex.lastPump"), "a pump")
+        # What the browser shows meanwhile is still the page, not a cleared canvas.
+        ws.screenshot_to_probe(driver)
+        shown = g.probe("count(0x00FFFF, 100, 110, 700, 400)")
+        ws.clear_screenshot(driver)
+        assert shown > 200, "the help page is not what the browser shows while it waits (%d cyan pixels)" % shown
         g.down("space")
         g.up("space")
         g.until("count(0x00FFFF, 100, 110, 700, 400)", lambda v: v == 0, "the help page to go")
