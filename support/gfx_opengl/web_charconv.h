@@ -2,18 +2,23 @@
 // integers only. This supplies the double overload with the standard's rules,
 // so the code that parses numbers is the same on every platform: an optional
 // '-', decimal digits with an optional point and exponent, or inf/nan; no '+',
-// no whitespace, no hexadecimal; out_of_range where the value does not fit.
-// Forced into every file of that build only (see the top-level CMakeLists.txt).
+// no whitespace, no hexadecimal; out_of_range where the value is too large or
+// too small to be told from zero.
+// Forced into every file of that build (see the top-level CMakeLists.txt); the
+// parser itself is also built on the desktop, where the tests hold it against
+// the standard library's own.
 #pragma once
 #include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
-namespace std {
-inline from_chars_result from_chars(const char* first, const char* last, double& value) {
+namespace web_charconv {
+inline std::from_chars_result parse_double(const char* first, const char* last, double& value) {
+    using std::errc;
     const char* p = first;
     if (p < last && *p == '-') ++p;
     auto digits = [&p, last] {
@@ -31,7 +36,15 @@ inline from_chars_result from_chars(const char* first, const char* last, double&
     };
     if (word("inf")) {
         word("inity");
-    } else if (!word("nan")) {
+    } else if (word("nan")) {
+        // nan(n-char-sequence)
+        const char* q = p;
+        if (q < last && *q == '(') {
+            ++q;
+            while (q < last && (std::isalnum(static_cast<unsigned char>(*q)) || *q == '_')) ++q;
+            if (q < last && *q == ')') p = q + 1;
+        }
+    } else {
         bool whole = digits();
         bool fraction = false;
         if (p < last && *p == '.') {
@@ -48,8 +61,17 @@ inline from_chars_result from_chars(const char* first, const char* last, double&
     std::string text(first, p);
     errno = 0;
     double parsed = std::strtod(text.c_str(), nullptr);
-    if (errno == ERANGE) return {p, errc::result_out_of_range};
+    // Too large, or too small to be told from zero; a subnormal result is a value.
+    if (errno == ERANGE && (parsed == 0 || std::isinf(parsed))) return {p, errc::result_out_of_range};
     value = parsed;
     return {p, errc{}};
 }
+}  // namespace web_charconv
+
+#ifdef __EMSCRIPTEN__
+namespace std {
+inline from_chars_result from_chars(const char* first, const char* last, double& value) {
+    return web_charconv::parse_double(first, last, value);
+}
 }  // namespace std
+#endif
