@@ -33,6 +33,7 @@ var LibraryHalvexWebGL = {
     texCoord: [0, 0],
     mode: -1,
     vertices: null,
+    scratch: null,
     count: 0,
     enabled: {blend: false, texture: false, depth: false, lighting: false, colourMaterial: false},
     blend: [1, 0],
@@ -190,13 +191,16 @@ var LibraryHalvexWebGL = {
       HGL.count++;
     },
 
-    // Quads become two triangles each (0 1 2, 0 2 3), in a fresh array.
+    // Quads become two triangles each (0 1 2, 0 2 3), in a scratch array kept
+    // between frames, so a frame of sprites allocates nothing.
     quadsToTriangles: function(count) {
-      var quads = Math.floor(count / 4), out = new Float32Array(quads * 6 * 9), src = HGL.vertices;
-      var order = [0, 1, 2, 0, 2, 3], at = 0;
+      var quads = Math.floor(count / 4), size = quads * 6 * 9, src = HGL.vertices;
+      if (!HGL.scratch || HGL.scratch.length < size) HGL.scratch = new Float32Array(Math.max(size, 2 * src.length));
+      var out = HGL.scratch, order = [0, 1, 2, 0, 2, 3], at = 0;
       for (var q = 0; q < quads; q++)
-        for (var k = 0; k < 6; k++, at += 9) out.set(src.subarray((q * 4 + order[k]) * 9, (q * 4 + order[k]) * 9 + 9), at);
-      return out;
+        for (var k = 0; k < 6; k++)
+          for (var from = (q * 4 + order[k]) * 9, end = from + 9; from < end; ) out[at++] = src[from++];
+      return out.subarray(0, size);
     },
 
     draw: function() {
