@@ -24,8 +24,8 @@
 //  - clock: performance.now() in microseconds, less the time the tab spent
 //    hidden (the loop does not run then, and the next step must not cover it).
 //  - services: a fixed program path in the in-memory file system, chdir,
-//    navigator.maxTouchPoints as digitizer flags, the pointer position as the
-//    program sees it for a pointer warp, unlink, sleeping through Asyncify, and
+//    navigator.maxTouchPoints as digitizer flags, a queued pointer move for a
+//    pointer warp, unlink, sleeping through Asyncify, and
 //    one program on the "path": "magick", whose one use (BMP to PNG) is done
 //    here with the browser's PNG encoder and ends in a download.
 // Does not implement:
@@ -174,6 +174,8 @@ EM_JS(int, web_next_event, (int* event), {
     for (let i = 0; i < 4; i++) HEAP32[(event >> 2) + i] = e[i];
     return 1;
 });
+
+EM_JS(void, web_queue_pointer, (int x, int y, int buttons), { Module.halvex.queue.push([1, x, y, buttons]); });
 
 EM_JS(void, web_keyboard_snapshot, (uint8_t* state), {
     const h = Module.halvex;
@@ -353,10 +355,8 @@ int backend_digitizer_flags() {
 }
 
 // A page cannot move the pointer; the program's idea of where it is moves
-// instead, until the pointer next moves.
-void backend_set_cursor_pos(int x, int y) {
-    input_mouse_message(static_cast<uint32_t>(x) & 0xFFFF, static_cast<uint32_t>(y) & 0xFFFF, held_buttons);
-}
+// instead, by a move that reaches the next pump as the moved cursor's would.
+void backend_set_cursor_pos(int x, int y) { web_queue_pointer(x, y, static_cast<int>(held_buttons)); }
 
 bool backend_delete_file(const char* name) { return unlink(name) == 0; }
 

@@ -215,17 +215,29 @@ def touch(url):
         # A finger dragged sideways: each frame's movement kicks the beam
         # with the quadrupole, which squeezes it in one plane.
         round_beam(g)
-        x = 900
+        x, most = 900, 1.0
         driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": [{"x": x, "y": 600}]})
-        for _ in range(20):
+        for _ in range(40):
             x -= 10
             driver.execute_cdp_cmd("Input.dispatchTouchEvent",
                                    {"type": "touchMove", "touchPoints": [{"x": x, "y": 600}]})
             g.wait_frames(1)
+            sx, sy, n = g.probe("spread(640, 360, 320)")
+            if n >= 50:
+                most = max(most, sx / sy, sy / sx)
         driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
-        sx, sy, _ = g.until("spread(640, 360, 320)", lambda v: v[2] >= 50 and (v[0] / v[1] > 1.4 or v[1] / v[0] > 1.4),
-                            "the beam to change shape after a sideways drag")
-        print("touch: Reset button shown; a sideways drag made the beam %.1f x %.1f px" % (sx, sy))
+        assert most > 1.4, "a sideways drag did not change the beam's shape (widest ratio %.2f)" % most
+        # Squeezed that hard, the beam loses particles to the pipe; a tap on
+        # Reset brings a whole new beam, and the loss readout goes.
+        loss = "countIf((r, g, b) => r > 200 && g < 60 && b < 60, 950, 85, 250, 35)"
+        g.until(loss, lambda v: v > 20, "the beam loss readout after the drag")
+        for kind, points in (("touchStart", [{"x": 665, "y": 60}]), ("touchEnd", [])):
+            driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": kind, "touchPoints": points})
+            g.wait_frames(2)
+        g.until(loss, lambda v: v == 0, "the beam loss readout to go after a tap on Reset", timeout=10)
+        round_beam(g)
+        print("touch: Reset button shown; a sideways drag squeezed the beam (ratio %.1f); Reset brought a new beam"
+              % most)
         no_console_errors(driver, "the touch screen run")
 
 
