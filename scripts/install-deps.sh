@@ -17,6 +17,11 @@ if [ "${1:-}" = "--all" ]; then
   # The Windows cross build and its checks under Wine.
   packages+=(g++-mingw-w64-x86-64 mingw-w64-tools wine64 wine)
 fi
+if [ "${1:-}" = "--all" ] || [ "${1:-}" = "--web" ]; then
+  # The browser build (emscripten; acorn for its JavaScript optimiser) and
+  # its test in headless chromium through chromedriver.
+  packages+=(emscripten node-acorn chromium chromium-driver python3-selenium)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

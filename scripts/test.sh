@@ -3,17 +3,19 @@
 # SDL's offscreen driver), end-to-end (the real program in Xvfb, driven by
 # xdotool), the same unit and render tests again under AddressSanitizer and
 # UndefinedBehaviorSanitizer, the fuzz targets for a fixed time, and the
-# Windows build with its checks under Wine.
-# Stages can be picked: scripts/test.sh [main] [sanitize] [fuzz] [windows]
+# Windows build with its checks under Wine, and the browser build played in
+# headless chromium.
+# Stages can be picked: scripts/test.sh [main] [sanitize] [fuzz] [windows] [web]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 jobs=$(nproc)
 stages=("$@")
-[ ${#stages[@]} -eq 0 ] && stages=(main sanitize fuzz windows)
+[ ${#stages[@]} -eq 0 ] && stages=(main sanitize fuzz windows web)
 want() { local s; for s in "${stages[@]}"; do [ "$s" = "$1" ] && return 0; done; return 1; }
 
 if want windows; then scripts/install-deps.sh --all; else scripts/install-deps.sh; fi
+if want web && ! want windows; then scripts/install-deps.sh --web; fi
 
 if want main; then
   echo "== build and test"
@@ -50,5 +52,11 @@ if want windows; then
   scripts/build-windows.sh
   (cd build-win32 && ctest --output-on-failure -j"$jobs")
   bash tests/wine/wine_e2e.sh "$root/build-win32/app/halvex.exe"
+fi
+if want web; then
+  echo "== browser build, played in headless chromium"
+  scripts/build-web.sh
+  # Debian's own python3, the one python3-selenium installs into.
+  /usr/bin/python3 tests/web/web_test.py build-web
 fi
 echo "all stages passed: ${stages[*]}"

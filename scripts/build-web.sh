@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Builds Halvex for the browser with Debian's emscripten, into build-web:
+#  1. the font blob tool for this machine, in build-host (it runs during the
+#     build, so it cannot be the WebAssembly one);
+#  2. halvex.js and halvex.wasm in build-web, with our page halvex.html beside
+#     them. Those three files are the whole site.
+# Needs: emscripten, node-acorn (scripts/install-deps.sh --web).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+jobs=$(nproc)
+host="$root/build-host"
+out="$root/build-web"
+# Debian's node does not search Debian's module folder, where acorn (needed by
+# the JavaScript optimiser) lives.
+export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+
+echo "-- host font tool (build-host)"
+cmake -S . -B "$host" -DCMAKE_BUILD_TYPE=Release -DHALVEX_TESTS=OFF -DHALVEX_BENCH=OFF >/dev/null
+cmake --build "$host" -j"$jobs" --target fontc
+
+echo "-- browser build (build-web)"
+emcmake cmake -S . -B "$out/cmake" -DCMAKE_BUILD_TYPE=Release -DHALVEX_TESTS=OFF -DHALVEX_BENCH=OFF \
+  -DHALVEX_HOST_FONTC="$host/tools/fontc/fontc" -DCMAKE_RUNTIME_OUTPUT_DIRECTORY="$out" >/dev/null
+cmake --build "$out/cmake" -j"$jobs" --target halvex
+cp web/halvex.html "$out/halvex.html"
+ls -l "$out"/halvex.html "$out"/halvex.js "$out"/halvex.wasm

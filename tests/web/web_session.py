@@ -1,0 +1,200 @@
+"""The browser build in a real browser: a static server on 127.0.0.1 for the
+folder with halvex.html, halvex.js and halvex.wasm, and Debian's headless
+chromium with software WebGL, driven through chromedriver (DevTools protocol).
+Shared by the browser test and the figures script."""
+import contextlib
+import functools
+import http.server
+import os
+import shutil
+import tempfile
+import threading
+import time
+
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+
+
+@contextlib.contextmanager
+def static_server(folder):
+    """Serves folder on 127.0.0.1 at a free port; yields the base URL."""
+    handler = functools.partial(Quiet, directory=folder)
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    thread = threading.Thread(target=server.serve_forever, daemon=True)
+    thread.start()
+    try:
+        yield "http://127.0.0.1:%d/" % server.server_address[1]
+    finally:
+        server.shutdown()
+        server.server_close()
+        thread.join()
+
+
+class Quiet(http.server.SimpleHTTPRequestHandler):
+
+    def log_message(self, *args):
+        pass
+
+
+def chromium_path():
+    for name in (os.environ.get("HALVEX_CHROMIUM"), "chromium", "chromium-browser", "google-chrome"):
+        if name and shutil.which(name):
+            return shutil.which(name)
+    raise RuntimeError("no chromium on PATH (set HALVEX_CHROMIUM)")
+
+
+@contextlib.contextmanager
+def browser(width=1280, height=720, webgl=True, touch=False):
+    """A fresh headless chromium with its own profile and download folder;
+    yields (driver, download_folder)."""
+    profile = tempfile.mkdtemp(prefix="halvex-chromium-")
+    downloads = os.path.join(profile, "downloads")
+    os.mkdir(downloads)
+    options = webdriver.ChromeOptions()
+    options.binary_location = chromium_path()
+    flags = ["--headless=new", "--window-size=%d,%d" % (width, height), "--user-data-dir=" + profile,
+             "--use-gl=angle", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
+             "--disable-background-networking", "--disable-component-update", "--disable-sync",
+             "--no-first-run", "--disable-quic", "--disable-extensions", "--hide-scrollbars",
+             "--disable-background-timer-throttling", "--disable-renderer-backgrounding",
+             "--disable-backgrounding-occluded-windows"]
+    if os.geteuid() == 0:
+        flags.append("--no-sandbox")  # chromium's sandbox refuses to run as root
+    if not webgl:
+        flags.append("--disable-webgl")
+    for f in flags:
+        options.add_argument(f)
+    options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
+    driver = webdriver.Chrome(service=Service(shutil.which("chromedriver") or "/usr/bin/chromedriver"),
+                              options=options)
+    try:
+        driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                               {"width": width, "height": height, "deviceScaleFactor": 1, "mobile": False})
+        if touch:
+            driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 1})
+        driver.execute_cdp_cmd("Browser.setDownloadBehavior", {"behavior": "allow", "downloadPath": downloads})
+        yield driver, downloads
+    finally:
+        driver.quit()
+        shutil.rmtree(profile, ignore_errors=True)
+
+
+def wait_until(check, what, timeout=30.0):
+    """Polls check() until it gives a true value, which it returns."""
+    end = time.monotonic() + timeout
+    while True:
+        value = check()
+        if value:
+            return value
+        if time.monotonic() > end:
+            raise AssertionError("timed out waiting for " + what)
+        time.sleep(0.05)
+
+
+# Page-side helpers: a hook on every presented frame that counts frames and
+# keeps their times and (when keep is on) the pixels of the last few, and
+# probes that read the newest kept frame with the origin at the top left.
+PAGE_HOOK = """
+const t = window.__halvex = {frames: 0, times: [], keep: 0, kept: [], clicks: [], saved: null, unprevented: []};
+Module.onPresent = (gl) => {
+  t.frames++;
+  t.times.push(performance.now());
+  const saving = t.clicks.length > 0 && t.frames === t.clicks[0] + 1;
+  if (!t.keep && !saving) return;
+  const w = gl.drawingBufferWidth, h = gl.drawingBufferHeight, px = new Uint8Array(w * h * 4);
+  gl.readPixels(0, 0, w, h, gl.RGBA, gl.UNSIGNED_BYTE, px);
+  const frame = {w: w, h: h, px: px, number: t.frames};
+  if (saving) t.saved = frame;
+  if (!t.keep) return;
+  t.kept.push(frame);
+  if (t.kept.length > t.keep) t.kept.shift();
+};
+// Downloads start with a link's click, in the frame the picture was taken
+// from, before that frame is presented: the next presented frame is t.saved.
+const click = HTMLAnchorElement.prototype.click;
+HTMLAnchorElement.prototype.click = function () { t.clicks.push(t.frames); return click.call(this); };
+window.addEventListener('keydown', (e) => { if (!e.defaultPrevented) t.unprevented.push(e.code); });
+const at = (f, x, y) => ((f.h - 1 - y) * f.w + x) * 4;
+window.__probe = {
+  // The frame probed: a screenshot when one was taken (see shot below), else the newest kept.
+  latest: () => __probe.shot || t.kept[t.kept.length - 1],
+  shot: null,
+  // Pixels in a rectangle for which test(r, g, b) holds.
+  countIf: (test, x0, y0, w, h) => {
+    const f = __probe.latest();
+    let n = 0;
+    for (let y = y0; y < y0 + h; y++)
+      for (let x = x0; x < x0 + w; x++) {
+        const p = at(f, x, y);
+        if (test(f.px[p], f.px[p + 1], f.px[p + 2])) n++;
+      }
+    return n;
+  },
+  // Pixels of exactly the colour 0xRRGGBB in a rectangle.
+  count: (colour, x0, y0, w, h) =>
+    __probe.countIf((r, g, b) => r === colour >> 16 && g === ((colour >> 8) & 255) && b === (colour & 255), x0, y0, w, h),
+  // Mean brightness 0..1 of a rectangle.
+  mean: (x0, y0, w, h) => {
+    const f = __probe.latest();
+    let sum = 0;
+    for (let y = y0; y < y0 + h; y++)
+      for (let x = x0; x < x0 + w; x++) {
+        const p = at(f, x, y);
+        sum += f.px[p] + f.px[p + 1] + f.px[p + 2];
+      }
+    return sum / (3 * 255 * w * h);
+  },
+  // rms spread in x and y of the white pixels within radius r of (cx, cy), and their count.
+  spread: (cx, cy, r) => {
+    const f = __probe.latest(), xs = [], ys = [];
+    for (let y = cy - r; y <= cy + r; y++)
+      for (let x = cx - r; x <= cx + r; x++) {
+        if ((x - cx) ** 2 + (y - cy) ** 2 > r * r) continue;
+        const p = at(f, x, y);
+        if (f.px[p] > 200 && f.px[p + 1] > 200 && f.px[p + 2] > 200) { xs.push(x); ys.push(y); }
+      }
+    const n = xs.length, mx = xs.reduce((a, v) => a + v, 0) / n, my = ys.reduce((a, v) => a + v, 0) / n;
+    const rms = (vs, m) => Math.sqrt(vs.reduce((a, v) => a + (v - m) ** 2, 0) / n);
+    return n ? [rms(xs, mx), rms(ys, my), n] : [0, 0, 0];
+  },
+};
+"""
+
+
+def screenshot_to_probe(driver):
+    """Puts what the browser shows (a DevTools screenshot, not the GL read-back)
+    where the probes read, until clear_screenshot."""
+    verdict = driver.execute_async_script("""
+        const [data, done] = arguments;
+        const bytes = Uint8Array.from(atob(data), (c) => c.charCodeAt(0));
+        createImageBitmap(new Blob([bytes], {type: 'image/png'})).then((bitmap) => {
+          const c = document.createElement('canvas');
+          c.width = bitmap.width; c.height = bitmap.height;
+          const ctx = c.getContext('2d');
+          ctx.drawImage(bitmap, 0, 0);
+          const top = ctx.getImageData(0, 0, c.width, c.height).data, px = new Uint8Array(top.length), row = c.width * 4;
+          for (let y = 0; y < c.height; y++) px.set(top.subarray(y * row, (y + 1) * row), (c.height - 1 - y) * row);
+          __probe.shot = {w: c.width, h: c.height, px: px};
+          done('ok');
+        }, (e) => done(String(e)));
+    """, driver.get_screenshot_as_base64())
+    assert verdict == "ok", verdict
+
+
+def clear_screenshot(driver):
+    driver.execute_script("__probe.shot = null")
+
+
+def open_game(driver, url):
+    """Loads the page and installs the frame hook; returns once frames come."""
+    driver.get(url + "halvex.html")
+    wait_until(lambda: driver.execute_script("return typeof Module === 'object' && !!Module.halvex"),
+               "the program to start")
+    driver.execute_script(PAGE_HOOK)
+    wait_until(lambda: driver.execute_script("return window.__halvex.frames") > 2, "frames")
+
+
+def key(driver, kind, code, key, vk, modifiers=0):
+    """One key event with the given KeyboardEvent.code, key and Windows code."""
+    driver.execute_cdp_cmd("Input.dispatchKeyEvent", {"type": kind, "code": code, "key": key,
+                                                      "windowsVirtualKeyCode": vk, "modifiers": modifiers})
