@@ -252,12 +252,15 @@ EM_JS(int, web_bmp_to_png, (const char* bmp_name, const char* png_name), {
 
 // ---- display and window ----------------------------------------------------
 
-void backend_display_size(int* width, int* height) {
+// The page is the display: the canvas's place is its own origin.
+void backend_display_bounds(int* x, int* y, int* width, int* height) {
     web_listen();
+    *x = 0;
+    *y = 0;
     web_canvas_css_size(width, height);
 }
 
-void backend_open_window(const char*, void*, int width, int height) {
+void backend_open_window(const char*, void*, int, int, int width, int height) {
     web_listen();
     web_set_canvas_size(width, height);
     if (!halvex_webgl_create()) report_fatal("gfx_opengl", 624, "Can't Create A GL Rendering Context.", 0);
