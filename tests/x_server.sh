@@ -3,7 +3,9 @@
 # whose pid is in $app_pid, every X server started here, and removes $work.
 # start_x_server <var> <WxH> [Xvfb options...]: starts Xvfb on a display number
 # it picks itself (no race with other servers) and puts the display name
-# (":N") into <var>. Needs $work, a scratch folder for its log; the server's
+# (":N") into <var>. The server never resets: by default it would reset when
+# its last client leaves (setxkbmap, xdotool), losing the keyboard layout and
+# refusing connections while it does. Needs $work, a scratch folder for its log; the server's
 # pid is added to x_server_pids, which stop_x_servers ends.
 # wait_until <seconds> <command...>: runs the command every 0.1 s until it
 # succeeds; status 1 if it has not within the bound. Checks wait for what they
@@ -89,7 +91,7 @@ start_x_server() {
   shift 2
   fifo=$(mktemp -u "$work/displayfd.XXXXXX")
   mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp "$@" 3>"$fifo" >"$fifo.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset "$@" 3>"$fifo" >"$fifo.log" 2>&1 &
   x_server_pids+=($!)
   if ! read -r -t 20 n <"$fifo"; then
     echo "Xvfb did not start: $(cat "$fifo.log")" >&2
