@@ -3,7 +3,8 @@ the pictures apart by probing the presented frames' pixels: the caption, the
 grey pipe and the white beam; holding 4 squeezes the beam; A shows the
 phase-space graphs; I the ring map; F1 the key list, which Space leaves (also
 when Space is tapped between two frames); Ctrl+S downloads a PNG equal to the
-frame on the canvas; a finger dragged sideways applies the quadrupole and the
+frame on the canvas; the lattice file in the page's file system holds the
+built-in lattice; a finger dragged sideways applies the quadrupole and the
 Reset button resets; Q ends the run with the end screen; with WebGL off the
 page shows the fatal line. Any console error fails the test.
 Called as: web_test.py <folder with halvex.html, halvex.js, halvex.wasm>"""
@@ -21,6 +22,7 @@ KEYS = {  # name: (KeyboardEvent.code, KeyboardEvent.key, Windows virtual-key co
     "ctrl": ("ControlLeft", "Control", 0x11), "up": ("ArrowUp", "ArrowUp", 0x26),
 }
 CTRL = 2  # the DevTools modifier bit for Ctrl
+SOURCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 
 
 class Game:
@@ -93,6 +95,13 @@ def play(url):
         assert rim > 20, "no grey pipe rim (%d pixels)" % rim
         round_beam(g)
         print("free space: caption, pipe rim (%d grey pixels), round beam" % rim)
+
+        # The lattice file in the in-memory file system, beside the program,
+        # holds the built-in lattice byte for byte.
+        written = bytes(g.js("return Array.from(Module.FS.readFile('/home/web_user/orvel_sp.txt'))"))
+        with open(os.path.join(SOURCE, "data", "orvel_sp.txt"), "rb") as f:
+            assert written == f.read(), "orvel_sp.txt in the page's file system differs from the built-in lattice"
+        print("lattice file: orvel_sp.txt written beside the program, %d bytes as built in" % len(written))
 
         # F1: the key list in cyan and no beam; Space pressed and let go
         # before the next frame is still seen, and leaves the page.
