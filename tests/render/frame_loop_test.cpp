@@ -174,6 +174,23 @@ TEST_F(program, EnteringLatticeModeMakesTheRingMatchedKvBeamOnce) {
     EXPECT_EQ(beam.count, max_particles);
 }
 
+// Pixels of a 24-bit capture in one of the pure colours text is drawn in, at
+// any coverage of the filtered text: lit (64 or more) in the channels the
+// colour has, dark in the others. The colour is 0xRRGGBB of 0s and FFs.
+int text_pixels(const std::filesystem::path& bmp, int colour) {
+    std::ifstream in(bmp, std::ios::binary);
+    std::vector<uint8_t> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (b.size() < 54) return -1;
+    const bool wanted[3] = {(colour & 0xFF) != 0, (colour & 0xFF00) != 0, (colour & 0xFF0000) != 0};  // B, G, R
+    int n = 0;
+    for (size_t p = 54; p + 2 < b.size(); p += 3) {
+        bool match = true;
+        for (int c = 0; c < 3; c++) match = match && (wanted[c] ? b[p + c] >= 64 : b[p + c] == 0);
+        n += match;
+    }
+    return n;
+}
+
 // A clock that runs a second per pump (and a millisecond per reading, so the
 // frame pacing wait ends): a frame's step shows which pump its t0 was read after.
 double pump_clock() {
@@ -188,10 +205,15 @@ TEST_F(program, SpaceLeavesTheHelpPageWithTheResetBeamAndAFreshStart) {
     for (int i = 0; i < beam.count; i++) ASSERT_EQ(beam.xp[i], 0.0);  // the parallel beam
 
     // Frame 3 opens the page, which pumps until Space is held at 6; then the
-    // restart's pump 7 and the frame's own, 8.
+    // restart's pump 7 and the frame's own, 8. A capture asked of the frame
+    // shows the page, its key list in cyan.
     ASSERT_EQ(input_tick(), 4u);
+    std::string page = (folder / "frame3.bmp").string();
+    frame_capture_name = page.c_str();
     ASSERT_FALSE(run_frame());
     EXPECT_EQ(input_tick(), 9u);
+    EXPECT_GT(text_pixels(page, 0x00FFFF), 500);
+    EXPECT_EQ(frame_capture_name, nullptr);  // taken once
     // The reset beam: uniform in the 4-ball of 0.05 m and 1/1500 rad (angles
     // untouched by the drift), not the parallel one.
     normalised_radii r = radii(0.05, 1.0 / 1500, 0.05, 1.0 / 1500);
@@ -203,17 +225,6 @@ TEST_F(program, SpaceLeavesTheHelpPageWithTheResetBeamAndAFreshStart) {
     EXPECT_GE(beam.step, frame_time);
     EXPECT_LT(beam.step, 0.1);
     EXPECT_DOUBLE_EQ(beam.distance, 1e-6 + beam.step);
-}
-
-// Pixels of the loss line's pure red, at any coverage of the filtered text,
-// in a 24-bit capture.
-int red_pixels(const std::filesystem::path& bmp) {
-    std::ifstream in(bmp, std::ios::binary);
-    std::vector<uint8_t> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (b.size() < 54) return -1;
-    int n = 0;
-    for (size_t p = 54; p + 2 < b.size(); p += 3) n += b[p] == 0 && b[p + 1] == 0 && b[p + 2] >= 64;
-    return n;
 }
 
 TEST_F(program, FTurningTheFodoCellOffShowsTheFullLossThenTheResetBeam) {
@@ -233,7 +244,7 @@ TEST_F(program, FTurningTheFodoCellOffShowsTheFullLossThenTheResetBeam) {
     char loss[readout_text_size];
     format_loss_text(loss, beam.count);
     EXPECT_STREQ(loss, "BEAM LOSS: 100.00%");
-    EXPECT_GT(red_pixels(off), 20);
+    EXPECT_GT(text_pixels(off, 0xFF0000), 20);
 
     // The next frame makes the reset beam, pumping once more to start over.
     const uint32_t tick = input_tick();
@@ -245,7 +256,7 @@ TEST_F(program, FTurningTheFodoCellOffShowsTheFullLossThenTheResetBeam) {
     normalised_radii r = radii(0.05, 1.0 / 1500, 0.05, 1.0 / 1500);
     EXPECT_LT(r.high, 1.0001);
     EXPECT_LT(r.low, 0.1);
-    EXPECT_EQ(red_pixels(reset), 0);  // no loss line over a whole beam
+    EXPECT_EQ(text_pixels(reset, 0xFF0000), 0);  // no loss line over a whole beam
 }
 
 TEST_F(program, EscapeOrQHeldEndsTheFrameThatSeesThem) {
