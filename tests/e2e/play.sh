@@ -2,7 +2,7 @@
 # Plays the real program in a real X server with xdotool, as a person would,
 # and tells the pictures apart from screenshots of the root window: F1 shows
 # the help page and Space returns to the beam; holding 4 squeezes the beam in
-# one plane and widens it in the other; I shows the ring map and the lattice
+# one plane and widens it in the other, and Space makes it round again; I shows the ring map and the lattice
 # texts and I again leaves; A shows the phase-space panel; Ctrl+S writes a
 # screenshot into the program's folder; Q ends the program with status 0.
 # Called as: play.sh <path-to-halvex> [<bin-dir>]
@@ -88,7 +88,11 @@ hold_until $bound 4 shot_then squeezed squeezed ||
 echo "key 4: beam $sx x $sy px, pole faces shown"
 
 # I: the ring map in purple and the lattice texts in white; I again leaves.
-hold_until $bound space shot_then renewed beam_shown renewed || fail "no beam after Space"
+# Space: the round beam of the start again.
+round_beam() {
+  beam_shown renewed && awk -v a="$sx" -v b="$sy" 'BEGIN { exit !(a / b < 1.25 && b / a < 1.25) }'
+}
+hold_until $bound space shot_then renewed round_beam || fail "Space did not make a round beam again: $sx x $sy px"
 lattice_shown() {
   alive && ring_map_shown lattice || return 1
   texts=$(count_colour lattice '#FFFFFF' 230x50+400+18)
