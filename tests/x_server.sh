@@ -28,6 +28,14 @@
 # $work/<name>.png, or in the crop of it.
 # mean_of <name> <WxH+X+Y>: mean brightness (0..1) of a crop.
 # gt <a> <b>: status 0 if the number a is greater than b.
+# Views of the program at 1280x720, each a check of the screenshot <name>
+# that puts what it counted into $seen for a failure message:
+# help_page_shown <name>: the help page: the key list in cyan, the blue line
+#   at the bottom, no beam;
+# ring_map_shown <name>: the ring map in purple (lattice mode);
+# phase_space_shown <name> [n]: the phase-space axes, at least n (default all
+#   4) of their ends unbroken: the outer ends of the position axes and the
+#   lower ends of the angle axes, which only a widely spread beam covers.
 x_server_pids=()
 
 wait_until() {
@@ -85,6 +93,32 @@ count_colour() {
 mean_of() { convert "$work/$1.png" -crop "$2" +repage -colorspace gray -format '%[fx:mean]' info:; }
 
 gt() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
+
+help_page_shown() {
+  local cyan blue
+  cyan=$(count_colour "$1" '#00FFFF' 700x400+100+110)
+  blue=$(count_colour "$1" '#0000FF' 400x20+100+495)
+  seen="$cyan cyan pixels in the key list, $blue blue in its last line"
+  [ "$cyan" -gt 200 ] && [ "$blue" -gt 20 ] && gt 0.001 "$(mean_of "$1" 300x300+800+200)"
+}
+
+ring_map_shown() {
+  local purple
+  purple=$(count_colour "$1" '#800080')
+  seen="$purple purple pixels"
+  [ "$purple" -gt 100 ]
+}
+
+phase_space_shown() {
+  local crop axis ends=0
+  seen="grey pixels along the axes' ends:"
+  for crop in 100x5+0+538 100x5+1180+538 5x110+210+605 5x110+1063+605; do
+    axis=$(count_colour "$1" '#808080' "$crop")
+    seen+=" $axis in $crop"
+    [ "$axis" -ge 90 ] && ends=$((ends + 1))
+  done
+  [ "$ends" -ge "${2:-4}" ]
+}
 
 start_x_server() {
   local var=$1 size=$2 fifo n

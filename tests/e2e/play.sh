@@ -2,7 +2,7 @@
 # Plays the real program in a real X server with xdotool, as a person would,
 # and tells the pictures apart from screenshots of the root window: F1 shows
 # the help page and Space returns to the beam; holding 4 squeezes the beam in
-# one plane and widens it in the other; I shows the ring map and the lattice
+# one plane and widens it in the other, and Space makes it round again; I shows the ring map and the lattice
 # texts and I again leaves; A shows the phase-space panel; Ctrl+S writes a
 # screenshot into the program's folder; Q ends the program with status 0.
 # Called as: play.sh <path-to-halvex> [<bin-dir>]
@@ -68,21 +68,15 @@ gt "$sx" 0 && awk -v a="$sx" -v b="$sy" 'BEGIN { exit !(a / b < 1.25 && b / a < 
 echo "free space: caption, round beam ($sx x $sy px, $n lit pixels)"
 
 # F1: the help page in place of the beam, its key list in cyan; Space returns.
-help_shown() {
-  alive
-  cyan=$(count_colour help '#00FFFF' 700x400+100+110)
-  [ "$cyan" -gt 200 ] && [ "$(count_colour help '#0000FF' 400x20+100+495)" -gt 20 ] &&
-    gt 0.001 "$(mean_of help 300x300+800+200)"
-}
-hold_until $bound F1 shot_then help help_shown ||
-  fail "help page: no cyan key list ($cyan pixels), no blue line at the bottom or the beam still drawn"
+help_shown() { alive && help_page_shown help; }
+hold_until $bound F1 shot_then help help_shown || fail "help page: $seen"
 beam_shown() {
   alive
   read -r sx sy n <<<"$(beam_spread "$1" 640 360 320)"
   [ "$n" -ge 50 ]
 }
 hold_until $bound space shot_then back beam_shown back || fail "no beam after leaving the help page"
-echo "help: key list shown ($cyan cyan pixels), Space returned to the beam"
+echo "help: key list shown ($seen), Space returned to the beam"
 
 # Holding 4 focuses one plane and defocuses the other, and shows the pole faces.
 squeezed() {
@@ -94,37 +88,32 @@ hold_until $bound 4 shot_then squeezed squeezed ||
 echo "key 4: beam $sx x $sy px, pole faces shown"
 
 # I: the ring map in purple and the lattice texts in white; I again leaves.
-hold_until $bound space shot_then renewed beam_shown renewed || fail "no beam after Space"
+# Space: the round beam of the start again.
+round_beam() {
+  beam_shown renewed && awk -v a="$sx" -v b="$sy" 'BEGIN { exit !(a / b < 1.25 && b / a < 1.25) }'
+}
+hold_until $bound space shot_then renewed round_beam || fail "Space did not make a round beam again: $sx x $sy px"
 lattice_shown() {
-  alive
-  purple=$(count_colour lattice '#800080')
+  alive && ring_map_shown lattice || return 1
   texts=$(count_colour lattice '#FFFFFF' 230x50+400+18)
-  [ "$purple" -gt 100 ] && [ "$texts" -gt 20 ]
+  [ "$texts" -gt 20 ]
 }
 hold_until $bound i shot_then lattice lattice_shown ||
-  fail "lattice mode: ring map $purple purple pixels, lattice texts $texts white pixels"
+  fail "lattice mode: ring map $seen, lattice texts ${texts:-no} white pixels"
 [ "$(count_colour free '#800080')" -eq 0 ] || fail "free space shows purple"
 [ "$(count_colour free '#FFFFFF' 230x50+400+18)" -eq 0 ] || fail "free space: white where the lattice texts go"
 no_ring_map() { alive && [ "$(count_colour unlattice '#800080')" -eq 0 ]; }
 hold_until $bound i shot_then unlattice no_ring_map || fail "the ring map stayed after I again"
-echo "lattice: ring map ($purple purple pixels) and texts ($texts white pixels), left again"
+echo "lattice: ring map ($seen) and texts ($texts white pixels), left again"
 
-# A: the phase-space axes across the lower half, where the points leave them
-# bare: the outer ends of the position axes and the lower ends of the angle axes.
-axes=(100x5+0+538 100x5+1180+538 5x110+210+605 5x110+1063+605)
+# A: the phase-space axes across the lower half, and the points.
 panel_shown() {
-  local crop
-  alive
-  for crop in "${axes[@]}"; do
-    axis=$(count_colour panel '#808080' "$crop")
-    [ "$axis" -ge 90 ] || { missing=$crop; return 1; }
-  done
+  alive && phase_space_shown panel || return 1
   points=$(count_colour panel '#FFFFFF' 427x360+0+360)
   [ "$points" -gt 50 ]
 }
-hold_until $bound a shot_then panel panel_shown ||
-  fail "phase space: axis in ${missing:-every place}, $points points in the horizontal graph"
-[ "$(count_colour unlattice '#808080' "${axes[0]}")" -eq 0 ] || fail "an axis before A"
+hold_until $bound a shot_then panel panel_shown || fail "phase space: $seen, ${points:-no} points in the horizontal graph"
+[ "$(count_colour unlattice '#808080' 100x5+0+538)" -eq 0 ] || fail "an axis before A"
 echo "phase space: axes and $points points in the horizontal graph"
 
 # Ctrl+S: one screenshot named Halvex_NNNNN in the program's folder, written

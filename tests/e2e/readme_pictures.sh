@@ -15,7 +15,10 @@ for committed in "$source_dir"/docs/*.png; do
   name=$(basename "$committed")
   [ -f "$work/$name" ] || { stale+=("$name: not made by the script"); continue; }
   made=$((made + 1))
-  differing=$(compare -metric AE "$work/$name" "$committed" null: 2>&1) || true
+  # A pixel differs when a channel is off by more than 2 %: a redrawn glyph or
+  # moved beam changes whole levels, a software renderer's rounding on another
+  # processor at most one or two.
+  differing=$(compare -metric AE -fuzz 2% "$work/$name" "$committed" null: 2>&1) || true
   [ "$differing" = 0 ] || stale+=("$name: $differing pixels differ")
 done
 [ "$made" -gt 0 ] || { echo "readme_pictures: no pictures in docs/" >&2; exit 1; }

@@ -76,12 +76,14 @@ PY
 
 # 1. The window covers the screen and frames are presented; Q held ends it.
 start
-info=$(xwininfo -id "$window")
-grep -q 'Absolute upper-left X: *0$' <<<"$info" || fail "window not at x 0: $info"
-grep -q 'Absolute upper-left Y: *0$' <<<"$info" || fail "window not at y 0: $info"
-grep -q 'Width: 1280$' <<<"$info" || fail "window not 1280 wide: $info"
-grep -q 'Height: 720$' <<<"$info" || fail "window not 720 high: $info"
-grep -q 'Map State: IsViewable' <<<"$info" || fail "window not mapped: $info"
+# The window may be placed and sized after it is mapped.
+covers_screen() {
+  info=$(xwininfo -id "$window")
+  grep -q 'Absolute upper-left X: *0$' <<<"$info" && grep -q 'Absolute upper-left Y: *0$' <<<"$info" &&
+    grep -q 'Width: 1280$' <<<"$info" && grep -q 'Height: 720$' <<<"$info" &&
+    grep -q 'Map State: IsViewable' <<<"$info"
+}
+wait_until 30 covers_screen || fail "the window does not cover the 1280x720 screen: $info"
 shot_until 30 screen colours_shown || fail "the screen is one colour"
 xdotool windowfocus --sync "$window" 2>/dev/null || true
 asked=$(date +%s.%N)

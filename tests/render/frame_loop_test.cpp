@@ -1,16 +1,22 @@
 // The frame loop as a whole: start-up, the first beam, the restart after a new
 // beam, the step from the frame's time with slow motion and speed keys, the
-// element-end cut in lattice mode, and quitting at the end of a frame. Each
+// element-end cut in lattice mode, entering lattice mode, leaving the help
+// page, turning the FODO cell off, and quitting at the end of a frame. Each
 // test is its own process (ctest runs them one by one), so each starts the
 // program afresh, on the offscreen driver with scripted keys and the virtual
 // clock in which every frame lasts exactly 12 ms.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "app/frame_loop.h"
 #include "app/lattice.h"
+#include "app/views/readouts.h"
 #include "support/gfx_opengl/gfx_opengl.h"
 #include "support/gfx_opengl/input_script.h"
 #include "unit/scratch_folder.h"
@@ -108,6 +114,149 @@ TEST_F(program, LatticeStepsNeverRunPastTheEndOfTheirElement) {
     ASSERT_GT(components.size(), 48u);
     for (size_t i = 1; i < components.size(); i++)
         EXPECT_EQ(components[i], (components[i - 1] + 1) % lattice_count) << "after element " << components[i - 1];
+}
+
+// The largest and smallest of x^2/sx^2 + xp^2/sxp^2 + y^2/sy^2 + yp^2/syp^2
+// over the live particles: a K-V beam lies on the sphere where it is 1, a
+// uniformly filled one inside it.
+struct normalised_radii {
+    double low = 1e300, high = 0;
+};
+normalised_radii radii(double sx, double sxp, double sy, double syp) {
+    normalised_radii r;
+    for (int i = 0; i < beam.count; i++) {
+        double s = std::pow(beam.x[i] / sx, 2) + std::pow(beam.xp[i] / sxp, 2) + std::pow(beam.y[i] / sy, 2) +
+                   std::pow(beam.yp[i] / syp, 2);
+        r.low = std::min(r.low, s);
+        r.high = std::max(r.high, s);
+    }
+    return r;
+}
+
+// Runs frames up to and including the one numbered n. A frame is numbered by
+// the pump whose key state it starts with, so it starts when n + 1 pumps have
+// been made and ends with at least one more.
+void run_through_frame(uint32_t n) {
+    for (int i = 0; i < 1000 && input_tick() < n + 2; i++) ASSERT_FALSE(run_frame());
+    ASSERT_GE(input_tick(), n + 2);
+}
+
+TEST_F(program, EnteringLatticeModeMakesTheRingMatchedKvBeamOnce) {
+    // A parallel beam squeezed through a line focus first: particles lost and
+    // a peak a hundred times what the new beam makes.
+    start("1 press P\n3 down 4\n100 up 4\n105 press I\n");
+    run_through_frame(105);
+    ASSERT_TRUE(beam.lattice_mode);  // from the end of the frame that saw I
+    ASSERT_LT(beam.count, max_particles);
+    const double old_peak = beam.peak_luminosity;
+
+    // The first lattice frame makes the beam, pumps once more and starts
+    // over from 1e-6 m; one 12 ms step follows.
+    const uint32_t before = input_tick();
+    ASSERT_FALSE(run_frame());
+    EXPECT_EQ(input_tick(), before + 2);
+    EXPECT_EQ(beam.count, max_particles);
+    EXPECT_NEAR(beam.distance, 1e-6 + frame_time, 1e-12);
+    EXPECT_EQ(beam.component, 0);
+    EXPECT_EQ(beam.peak_luminosity, beam.luminosity);  // the peak started afresh
+    EXPECT_LT(beam.peak_luminosity, old_peak / 100);
+    // A K-V beam in the ring's matched sizes, moved by one short step.
+    normalised_radii r = radii(0.0323835344, 0.002313357742, 0.02434880285, 0.004573547238);
+    EXPECT_GT(r.low, 0.98);
+    EXPECT_LT(r.high, 1.02);
+
+    // Once: the next frame goes on with the same beam.
+    const double x0 = beam.x[0], distance = beam.distance;
+    ASSERT_FALSE(run_frame());
+    EXPECT_EQ(input_tick(), before + 3);
+    EXPECT_NEAR(beam.distance, distance + frame_time, 1e-12);
+    EXPECT_NEAR(beam.x[0], x0, 1e-4);
+    EXPECT_EQ(beam.count, max_particles);
+}
+
+// Pixels of a 24-bit capture in one of the pure colours text is drawn in, at
+// any coverage of the filtered text: lit (64 or more) in the channels the
+// colour has, dark in the others. The colour is 0xRRGGBB of 0s and FFs.
+int text_pixels(const std::filesystem::path& bmp, int colour) {
+    std::ifstream in(bmp, std::ios::binary);
+    std::vector<uint8_t> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (b.size() < 54) return -1;
+    const bool wanted[3] = {(colour & 0xFF) != 0, (colour & 0xFF00) != 0, (colour & 0xFF0000) != 0};  // B, G, R
+    int n = 0;
+    for (size_t p = 54; p + 2 < b.size(); p += 3) {
+        bool match = true;
+        for (int c = 0; c < 3; c++) match = match && (wanted[c] ? b[p + c] >= 64 : b[p + c] == 0);
+        n += match;
+    }
+    return n;
+}
+
+// A clock that runs a second per pump (and a millisecond per reading, so the
+// frame pacing wait ends): a frame's step shows which pump its t0 was read after.
+double pump_clock() {
+    static uint64_t readings = 0;
+    return input_tick() + 0.001 * static_cast<double>(++readings);
+}
+
+TEST_F(program, SpaceLeavesTheHelpPageWithTheResetBeamAndAFreshStart) {
+    start("1 press P\n3 press F1\n6 down SPACE\n8 up SPACE\n");
+    get_time = pump_clock;
+    run_through_frame(1);
+    for (int i = 0; i < beam.count; i++) ASSERT_EQ(beam.xp[i], 0.0);  // the parallel beam
+
+    // Frame 3 opens the page, which pumps until Space is held at 6; then the
+    // restart's pump 7 and the frame's own, 8. A capture asked of the frame
+    // shows the page, its key list in cyan.
+    ASSERT_EQ(input_tick(), 4u);
+    std::string page = (folder / "frame3.bmp").string();
+    frame_capture_name = page.c_str();
+    ASSERT_FALSE(run_frame());
+    EXPECT_EQ(input_tick(), 9u);
+    EXPECT_GT(text_pixels(page, 0x00FFFF), 500);
+    EXPECT_EQ(frame_capture_name, nullptr);  // taken once
+    // The reset beam: uniform in the 4-ball of 0.05 m and 1/1500 rad (angles
+    // untouched by the drift), not the parallel one.
+    normalised_radii r = radii(0.05, 1.0 / 1500, 0.05, 1.0 / 1500);
+    EXPECT_LT(r.high, 1.0001);
+    EXPECT_LT(r.low, 0.1);
+    EXPECT_EQ(beam.count, max_particles);
+    // t0 read after the restart's pump: one frame's step, not the seconds
+    // the page was open.
+    EXPECT_GE(beam.step, frame_time);
+    EXPECT_LT(beam.step, 0.1);
+    EXPECT_DOUBLE_EQ(beam.distance, 1e-6 + beam.step);
+}
+
+TEST_F(program, FTurningTheFodoCellOffShowsTheFullLossThenTheResetBeam) {
+    start("2 press F\n6 press F\n");
+    run_through_frame(5);
+    ASSERT_TRUE(beam.fodo_mode);
+    ASSERT_EQ(beam.count, max_particles);
+    std::string off = (folder / "frame6.bmp").string(), reset = (folder / "frame7.bmp").string();
+
+    // The frame that turns it off empties the beam and shows the loss of all of it.
+    frame_capture_name = off.c_str();
+    ASSERT_FALSE(run_frame());
+    EXPECT_FALSE(beam.fodo_mode);
+    EXPECT_EQ(beam.count, 0);
+    EXPECT_EQ(beam.mean_x2, 0);
+    EXPECT_EQ(beam.mean_y2, 0);
+    char loss[readout_text_size];
+    format_loss_text(loss, beam.count);
+    EXPECT_STREQ(loss, "BEAM LOSS: 100.00%");
+    EXPECT_GT(text_pixels(off, 0xFF0000), 20);
+
+    // The next frame makes the reset beam, pumping once more to start over.
+    const uint32_t tick = input_tick();
+    frame_capture_name = reset.c_str();
+    ASSERT_FALSE(run_frame());
+    EXPECT_EQ(input_tick(), tick + 2);
+    EXPECT_EQ(beam.count, max_particles);
+    EXPECT_NEAR(beam.distance, 1e-6 + frame_time, 1e-12);
+    normalised_radii r = radii(0.05, 1.0 / 1500, 0.05, 1.0 / 1500);
+    EXPECT_LT(r.high, 1.0001);
+    EXPECT_LT(r.low, 0.1);
+    EXPECT_EQ(text_pixels(reset, 0xFF0000), 0);  // no loss line over a whole beam
 }
 
 TEST_F(program, EscapeOrQHeldEndsTheFrameThatSeesThem) {

@@ -4,6 +4,7 @@
 // held maxima, the help page under scripted input, and the game caption.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -159,6 +160,87 @@ TEST_F(screens, pole_labels_are_white_letters_beside_the_faces) {
     float after = measure_text("N");
     select_default_font();
     EXPECT_EQ(measure_text("N"), after);
+}
+
+// White text adds light: over the pole body's grey 51 it shows as 51 plus its
+// coverage, whatever colour lies beside it.
+int light_over_body(const frame& f, int x, int y) {
+    rgb c = f.at(x, y);
+    return std::max(0, std::min({c.r, c.g, c.b}) - 51);
+}
+
+TEST_F(screens, pole_labels_read_n_on_north_faces_and_s_on_south_faces) {
+    // The two letters as the caption font draws them alone over the body's
+    // grey, at each quarter-pixel offset (text is filtered, so where a label
+    // falls between pixels shapes its edges): the light of each letter cell.
+    select_font("captionfont");
+    const int cell = current_line_height + 2;
+    const char* names[2] = {"N", "S"};
+    std::vector<std::vector<int>> glyphs[2];
+    for (int k = 0; k < 2; k++)
+        for (int q = 0; q < 16; q++) {
+            glClearColor(0.2f, 0.2f, 0.2f, 0);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            draw_text_at(100 + 0.25f * (q % 4), 100 + 0.25f * (q / 4), names[k], 0xFFFFFF);
+            frame f = read_frame();
+            std::vector<int> light;
+            for (int y = 99; y < 99 + cell; y++)
+                for (int x = 99; x < 99 + cell; x++) light.push_back(light_over_body(f, x, y));
+            glyphs[k].push_back(light);
+        }
+    glClearColor(0, 0, 0, 0);
+    select_default_font();
+    int letter_light = 0;
+    for (int v : glyphs[0][0]) letter_light += v;
+    ASSERT_GT(letter_light, 204 * 10);
+    ASSERT_NE(glyphs[0][0], glyphs[1][0]);
+
+    const double pi = std::acos(-1.0);
+    // R = 280 pixels; the labels lie about 1.1 x 1.03 R from the centre,
+    // within the body beyond the faces. The dipole's fall off the screen.
+    const double label_radius = 1.1 * 1.03 * 280, face = 292;
+    struct {
+        double strength;
+        int poles;
+    } cases[] = {{2, 4}, {-2, 4}, {5, 6}, {-5, 6}, {-3, 8}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.poles << " poles, strength " << c.strength);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        draw_pole_symbols(c.strength, c.poles);
+        frame f = read_frame();
+        int norths = 0, read_labels = 0;
+        for (int i = 0; i < c.poles; i++) {
+            const double a = (i + 0.5) * 2 * pi / c.poles;
+            const int lx = static_cast<int>(width / 2 + label_radius * std::cos(a)) - cell / 2;
+            const int ly = static_cast<int>(height / 2 + label_radius * std::sin(a)) - cell / 2;
+            if (lx < 8 || ly < 8 || lx + cell + 8 > width || ly + cell + 8 > height) continue;
+            rgb colour = polar(f, face, a);
+            ASSERT_TRUE(colour == north || colour == south) << "pole " << i << ": " << colour;
+            // The letter whose light, placed anywhere near the label's place,
+            // differs least from what is drawn there.
+            int best[2] = {1 << 30, 1 << 30};
+            for (int k = 0; k < 2; k++)
+                for (const std::vector<int>& glyph : glyphs[k])
+                    for (int dy = -4; dy <= 4; dy++)
+                        for (int dx = -4; dx <= 4; dx++) {
+                            int off = 0;
+                            for (int y = 0; y < cell; y++)
+                                for (int x = 0; x < cell; x++)
+                                    off += std::abs(light_over_body(f, lx + dx + x, ly + dy + y) -
+                                                    glyph[static_cast<size_t>(y * cell + x)]);
+                            best[k] = std::min(best[k], off);
+                        }
+            const int read = best[0] <= best[1] ? 0 : 1;
+            EXPECT_LE(best[read], letter_light / 5)
+                << "pole " << i << ": no letter (" << best[0] << " off N, " << best[1] << " off S)";
+            EXPECT_STREQ(names[read], colour == north ? "N" : "S") << "pole " << i;
+            norths += colour == north;
+            read_labels++;
+        }
+        EXPECT_GE(read_labels, c.poles / 2);
+        EXPECT_GE(norths, 1);
+        EXPECT_LT(norths, read_labels);
+    }
 }
 
 // ---- readouts --------------------------------------------------------------
@@ -383,6 +465,43 @@ TEST_F(screens, ring_map_starts_at_the_anchor_heading_down_and_follows_the_beam)
     expect_marker_on_anchor(again);
 }
 
+TEST_F(screens, ring_map_bends_turn_the_heading_towards_positive_angles) {
+    // One bend of a tenth of a turn a superperiod: the ring is a circle of
+    // radius 5 m / (pi / 5) = 7.958 m, 63.66 pixels at u = 8.
+    const double pi = std::acos(-1.0);
+    const char text[] = "B 5 0 0.62831853071795865\r\n";
+    read_lattice_text(text, sizeof text - 1);
+    ASSERT_EQ(lattice_count, 1);
+    const double R = 5 / (pi / 5) * 8;
+    // Half-way through the first bend, once the camera has settled: the beam
+    // on the anchor and its bend starting straight down the screen. Travel at
+    // heading t is along (-sin t, cos t), and a bend of positive radius turns
+    // t up from 0; a quarter turn on, the path heads left. So the bend's start
+    // lies R (1 - cos(pi/10)), R sin(pi/10) up and right of the anchor and
+    // the circle's centre R to the left of that start.
+    for (int i = 0; i < 3000; i++) draw_ring(2.5);
+    frame f = read_frame();
+    expect_marker_on_anchor(f);
+    const double ax = anchor_x + 0.5, ay = anchor_y + 0.5, a = pi / 10;
+    const double start_x = ax + R * (1 - std::cos(a)), start_y = ay - R * std::sin(a);
+    const double centre_x = start_x - R, centre_y = start_y;
+    int on_circle = 0, off_circle = 0;
+    for (int y = 0; y < height; y++)
+        for (int x = 0; x < width; x++) {
+            if (!(f.at(x, y) == purple)) continue;
+            const double d = std::hypot(x + 0.5 - centre_x, y + 0.5 - centre_y);
+            (std::fabs(d - R) <= 2 ? on_circle : off_circle)++;
+        }
+    EXPECT_EQ(off_circle, 0);
+    EXPECT_GT(on_circle, 300);  // most of the 400-pixel circumference
+    // The far side of the ring, diametrically across from the anchor, is
+    // drawn; its mirror image across the anchor's column is empty.
+    const int far_x = static_cast<int>(2 * centre_x - ax), far_y = static_cast<int>(2 * centre_y - ay);
+    EXPECT_GT(f.count(purple, far_x - 2, far_y - 2, far_x + 2, far_y + 2), 0);
+    const int mirror_x = static_cast<int>(2 * ax - far_x);
+    EXPECT_EQ(f.lit(mirror_x - 6, far_y - 6, mirror_x + 6, far_y + 6), 0);
+}
+
 TEST_F(screens, ring_map_quadrupole_boxes_widen_by_the_strength) {
     // One straight focusing element of k = 1 m^-2, 10 m long: ten in the ring.
     const char text[] = "Q 10 1.235293713 0\r\n";
@@ -406,6 +525,47 @@ TEST_F(screens, ring_map_quadrupole_boxes_widen_by_the_strength) {
     // nothing of the ring lies above it.
     EXPECT_GT(f.count(dark_red, 190, anchor_y - 41, 190, anchor_y - 39), 0);
     EXPECT_EQ(f.lit(0, 0, width - 1, anchor_y - 43), 0);
+}
+
+TEST_F(screens, lattice_texts_say_the_element_speed_distance_and_superperiod) {
+    // One turn of the 163.362818 m ring plus 40 m: 40 m round, and 203.36 m
+    // is 12.45 superperiods of 16.3362818 m, so in the 13th, the ring's 3rd.
+    beam.distance = 163.362818 + 40;
+    beam.speed = 2;
+    beam.component = 3;  // the fourth record of the built-in lattice, D1
+    draw_lattice_texts(&beam);
+    frame drawn = read_frame();
+    // The lines they must say, drawn as plain text in the same small font at
+    // the lattice texts' rows, a quarter of the way across.
+    const struct {
+        float y;
+        const char* text;
+    } lines[] = {{20, "Component #3 D1"},
+                 {40, "Simulation speed 2.00 m/s"},
+                 {50, "Distance around ring 40.00 m"},
+                 {60, "Superperiod 3 / 10"}};
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    select_font("ncgismall");
+    begin_text();
+    for (const auto& l : lines) draw_text(width / 4, l.y, l.text, 0xFFFFFF);
+    end_text();
+    select_default_font();
+    frame expected = read_frame();
+    for (const auto& l : lines) {
+        SCOPED_TRACE(l.text);
+        const int y0 = static_cast<int>(l.y);
+        int lit = 0, differing = 0;
+        for (int y = y0; y < y0 + 10; y++)
+            for (int x = 0; x < width; x++) {
+                lit += !(expected.at(x, y) == black);
+                differing += !(drawn.at(x, y) == expected.at(x, y));
+            }
+        EXPECT_GT(lit, 20);
+        EXPECT_EQ(differing, 0);
+    }
+    // Nothing else: the rows above, between and below hold no other text.
+    EXPECT_EQ(drawn.lit(0, 0, width - 1, 19) + drawn.lit(0, 30, width - 1, 39) + drawn.lit(0, 70, width - 1, height - 1),
+              0);
 }
 
 // ---- phase-space panel -------------------------------------------------------

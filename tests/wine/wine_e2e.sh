@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # halvex.exe under Wine in a virtual X server, driven with xdotool as a person
 # would: the window covers the screen; the lattice file appears beside the
-# program byte for byte; Space, A and I change the picture; Ctrl+S writes a
-# BMP of the screen beside the program; Alt+F4 does nothing; Q ends it with
+# program byte for byte; Ctrl+S writes a BMP of the screen beside the program;
+# F1 shows the help page and Space leaves it, A shows the phase-space axes, I
+# the ring map; Alt+F4 does nothing; Q ends it with
 # status 0; a close message from another program ends it with status 0; and on
 # an X server without OpenGL it makes its fatal report and ends with status 1.
 # Usage: wine_e2e.sh <halvex.exe>
@@ -19,54 +20,43 @@ cp -a "$WINEPREFIX" "$prefix_noglx"
 
 echo "-- start-up"
 start_halvex
-wait_for_window
+wait_for_halvex
 echo "   window mapped $(seconds_between "$start_time" "$mapped_time") s after the start"
 geometry=$(xwininfo -id "$window" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF}
   /Width:/{w=$NF} /Height:/{h=$NF} END{print w "x" h "+" x "+" y}')
 [ "$geometry" = "${screen_w}x${screen_h}+0+0" ] || fail "window geometry $geometry, not the whole screen"
 
-for i in $(seq 1 100); do [ -s "$game/orvel_sp.txt" ] && break; sleep 0.1; done
-cmp "$game/orvel_sp.txt" "$source_dir/data/orvel_sp.txt" || fail "orvel_sp.txt beside the program differs from data/orvel_sp.txt"
+wait_until 30 cmp -s "$game/orvel_sp.txt" "$source_dir/data/orvel_sp.txt" ||
+  fail "orvel_sp.txt beside the program differs from data/orvel_sp.txt"
 [ ! -e /orvel_sp.txt ] || fail "orvel_sp.txt written into the folder the program was started from"
 
-echo "-- keys change the picture"
-# Keypad minus, pressed often, slows the beam to a near standstill, so that a
-# key's effect stands out against the beam's own motion.
-for i in $(seq 1 12); do hold_key KP_Subtract; done
-sleep 0.5
-shot still1
-sleep 0.5
-shot still2
-drift=$(changed_pixels still1 still2)
-echo "   pixels changed in 0.5 s without a key: $drift"
-previous=still2
-for key in space a i; do
-  hold_key "$key"
-  sleep 0.5
-  shot "after_$key"
-  changed=$(changed_pixels "$previous" "after_$key")
-  echo "   pixels changed by $key: $changed"
-  [ "$changed" -gt $((drift * 20 + 1000)) ] || fail "key $key changed $changed pixels, no more than the beam's own $drift"
-  previous="after_$key"
-done
-
 echo "-- Ctrl+S"
-hold_key ctrl s
-bmp=""
-for i in $(seq 1 100); do
+# Keypad minus, pressed until the picture stands still, slows the beam to a
+# near standstill, so that the saved picture can be compared with the screen.
+# Presses that a slow frame misses are made up by the next ones.
+drift=
+slowed() {
+  xdotool keydown KP_Subtract
+  shot still_a
+  xdotool keyup KP_Subtract
+  shot still_b
+  drift=$(changed_pixels still_a still_b)
+  [ "$drift" -lt 100 ]
+}
+wait_until 60 slowed || fail "the picture did not stand still with keypad minus: $drift pixels changed between screenshots"
+echo "   pixels changed between screenshots once slowed: $drift"
+bmp=
+bmp_written() {
   bmp=$(find "$game" -maxdepth 1 -name 'Halvex_[0-9][0-9][0-9][0-9][0-9].bmp' | head -n 1)
-  [ -n "$bmp" ] && [ "$(stat -c %s "$bmp")" -gt 54 ] && break
-  sleep 0.1
-done
-[ -n "$bmp" ] || fail "Ctrl+S wrote no Halvex_NNNNN.bmp beside the program"
-sleep 0.5
+  [ -n "$bmp" ] && [ "$(stat -c %s "$bmp")" -eq $((54 + stride * screen_h)) ]
+}
+stride=$(((3 * screen_w + 3) / 4 * 4))
+hold_until 30 ctrl+s bmp_written || fail "Ctrl+S wrote no complete Halvex_NNNNN.bmp beside the program: $(ls "$game")"
 # Signature, file size, pixel offset, width, height, bits per pixel.
 u32() { od -An -t u4 -j "$1" -N 4 "$bmp" | tr -d ' '; }
 u16() { od -An -t u2 -j "$1" -N 2 "$bmp" | tr -d ' '; }
-stride=$(((3 * screen_w + 3) / 4 * 4))
 [ "$(head -c 2 "$bmp")" = "BM" ] || fail "$bmp has no BM signature"
 [ "$(u32 2)" = $((54 + stride * screen_h)) ] || fail "$bmp file size field $(u32 2)"
-[ "$(stat -c %s "$bmp")" = $((54 + stride * screen_h)) ] || fail "$bmp is $(stat -c %s "$bmp") bytes"
 [ "$(u32 10)" = 54 ] && [ "$(u32 18)" = "$screen_w" ] && [ "$(u32 22)" = "$screen_h" ] && [ "$(u16 28)" = 24 ] ||
   fail "$bmp header: offset $(u32 10), $(u32 18)x$(u32 22), $(u16 28) bits"
 # The saved picture is the one on the screen (the beam barely moves now).
@@ -77,26 +67,38 @@ saved_diff=$(changed_pixels saved after_save)
 echo "   $(basename "$bmp"): ${screen_w}x${screen_h}, 24 bits, $saved_diff pixels off the screen;" \
   "no converter under Wine, so the BMP stays"
 
+echo "-- keys change the picture"
+help_gone() { ! help_page_shown "$1" && [ "$(count_colour "$1" '#00FFFF')" -lt 50 ]; }
+hold_until 30 F1 shot_then help help_page_shown help || fail "F1: no help page ($seen)"
+hold_until 30 space shot_then back help_gone back || fail "Space did not leave the help page ($seen)"
+echo "   F1 showed the help page, Space left it"
+# The beam, slowed as it was near the start, still lies along the position axes.
+hold_until 30 a shot_then panel phase_space_shown panel 2 || fail "A: no phase-space axes ($seen)"
+hold_until 30 i shot_then lattice ring_map_shown lattice || fail "I: no ring map ($seen)"
+echo "   A showed the phase-space axes, I the ring map ($seen)"
+
 echo "-- Alt+F4 does nothing"
-hold_key alt F4
-sleep 1
+# The help page opening after it shows that the program has read Alt+F4 and gone on.
+xdotool keydown alt keydown F4 keyup F4 keyup alt
+hold_until 30 F1 shot_then after_alt_f4 help_page_shown after_alt_f4 ||
+  fail "no help page after Alt+F4 ($seen; $(cat "$work/status" 2>/dev/null || echo running))"
 [ ! -f "$work/status" ] || fail "Alt+F4 ended the program (status $(cat "$work/status"))"
 xdotool search --onlyvisible --name '^2D Beam Simulation' >/dev/null || fail "Alt+F4 removed the window"
+hold_until 30 space shot_then back help_gone back || fail "Space did not leave the help page ($seen)"
 
 echo "-- Q quits"
-hold_key q
+hold_until 30 q exit_recorded || fail "Q did not end the program"
 wait_for_exit 10
 [ "$status" = 0 ] || fail "Q: exit status $status"
 [ ! -s "$work/stdout" ] || fail "Q: unexpected output: $(cat "$work/stdout")"
 
 echo "-- a close message from another program"
 start_halvex
-wait_for_window
-sleep 1
+wait_for_halvex
 # Without /f, taskkill posts WM_CLOSE to the program's windows, as Windows' own does.
 close_time=$(date +%s.%N)
 wine taskkill /im halvex.exe >"$work/taskkill.log" 2>&1 || fail "taskkill: $(cat "$work/taskkill.log")"
-wait_for_exit 10
+wait_for_exit 30
 [ "$status" = 0 ] || fail "WM_CLOSE: exit status $status"
 echo "   ended $(seconds_between "$close_time" "$(date +%s.%N)") s after the close message was sent"
 
@@ -106,15 +108,14 @@ start_x_server display_noglx "${screen_w}x${screen_h}" -extension GLX || fail "n
 WINEPREFIX=$prefix_noglx DISPLAY=$display_noglx
 export WINEPREFIX DISPLAY
 start_halvex
-for i in $(seq 1 300); do [ -s "$work/stdout" ] || [ -f "$work/status" ] && break; sleep 0.1; done
-reported_time=$(date +%s.%N)
-wait_for_exit 30
-ended_time=$(date +%s.%N)
+wait_for_exit 60
 [ "$status" = 1 ] || fail "no-OpenGL run: exit status $status, output: $(cat "$work/stdout")"
 # Standard output is a text stream on Windows: each line end is CR LF.
 printf '\r\n[FATAL ERROR] %s\r\n' "Can't Find A Suitable PixelFormat." >"$work/expected"
 cmp "$work/stdout" "$work/expected" || fail "fatal line: $(od -c "$work/stdout" | head -n 5)"
-pause=$(seconds_between "$reported_time" "$ended_time")
+# From the report's last write to the exit status being written: a busy
+# machine can only lengthen this, never shorten it below the program's pause.
+pause=$(seconds_between "$(stat -c %.9Y "$work/stdout")" "$(stat -c %.9Y "$work/status")")
 echo "   reported, then ended $pause s later"
 awk -v p="$pause" 'BEGIN{exit !(p >= 2.2)}' || fail "the fatal report ended the process after $pause s, not its 2.5 s pause"
 

@@ -45,7 +45,7 @@ wine_setup() {
 
 # start_halvex: starts the program from another folder, so that the files it
 # writes beside itself show that it made its own folder the working one.
-# Sets halvex_pid and start_time; the exit status goes to $work/status.
+# Sets app_pid and start_time; the exit status goes to $work/status.
 start_halvex() {
   rm -f "$work/status"
   start_time=$(date +%s.%N)
@@ -54,54 +54,33 @@ start_halvex() {
     if wine "$game/halvex.exe" >"$work/stdout" 2>"$work/stderr"; then s=0; else s=$?; fi
     echo "$s" >"$work/status.new" && mv "$work/status.new" "$work/status"
   ) &
-  halvex_pid=$!
+  app_pid=$!
 }
 
-# wait_for_window: sets window (the X id) and mapped_time once the program's
-# window is mapped, and puts the pointer over it.
-wait_for_window() {
-  local i
-  for i in $(seq 1 600); do
-    window=$(xdotool search --onlyvisible --name '^2D Beam Simulation' 2>/dev/null | head -n 1 || true)
-    if [ -n "$window" ]; then
-      mapped_time=$(date +%s.%N)
-      # With no window manager the keyboard goes to the window under the pointer.
-      xdotool mousemove $((screen_w / 2)) $((screen_h / 2))
-      sleep 0.5
-      return 0
-    fi
-    [ -f "$work/status" ] && fail "halvex ended with status $(cat "$work/status") before its window appeared: $(cat "$work/stdout")"
-    sleep 0.1
-  done
-  fail "no window after 60 s"
+# wait_for_halvex: sets window (the X id) and mapped_time once the program's
+# window is mapped, puts the pointer over it and waits for its frames.
+frames_shown() { [ "$(identify -format '%k' "$work/$1.png")" -gt 1 ]; }
+wait_for_halvex() {
+  local status=0
+  wait_for_window 60 --name '^2D Beam Simulation' || status=$?
+  [ "$status" -eq 2 ] && fail "halvex ended before its window appeared: $(cat "$work/stdout")"
+  [ "$status" -eq 0 ] || fail "no window after 60 s"
+  mapped_time=$(date +%s.%N)
+  # With no window manager the keyboard goes to the window under the pointer.
+  xdotool mousemove $((screen_w / 2)) $((screen_h / 2))
+  shot_until 60 started frames_shown started || fail "the window shows no frames"
 }
 
 # wait_for_exit <seconds>: sets status to the program's exit status.
+exit_recorded() { [ -f "$work/status" ]; }
 wait_for_exit() {
-  local i
-  for i in $(seq 1 $(($1 * 10))); do
-    if [ -f "$work/status" ]; then
-      wait "$halvex_pid" 2>/dev/null || true
-      status=$(cat "$work/status")
-      return 0
-    fi
-    sleep 0.1
-  done
-  fail "halvex still running after $1 s"
-}
-
-# A key held long enough for the once-per-frame keyboard snapshot to see it.
-hold_key() {
-  xdotool keydown "$@"
-  sleep 0.15
-  local keys=("$@") i
-  for ((i = ${#keys[@]} - 1; i >= 0; i--)); do xdotool keyup "${keys[i]}"; done
-  sleep 0.1
+  wait_until "$1" exit_recorded || fail "halvex still running after $1 s"
+  wait "$app_pid" 2>/dev/null || true
+  app_pid=
+  status=$(cat "$work/status")
 }
 
 seconds_between() { awk -v a="$1" -v b="$2" 'BEGIN{printf "%.2f", b - a}'; }
-
-shot() { import -window root "$work/$1.png"; }
 
 # changed_pixels <a> <b>: how many pixels differ by more than 5 %.
 changed_pixels() { compare -metric AE -fuzz 5% "$work/$1.png" "$work/$2.png" null: 2>&1 || true; }

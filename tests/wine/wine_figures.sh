@@ -17,24 +17,24 @@ starts=${3:-3}
 
 # The first start also sets up the prefix's own services; it is not counted.
 start_halvex
-wait_for_window
-hold_key q
+wait_for_halvex
+hold_until 30 q exit_recorded || fail "Q did not end the program"
 wait_for_exit 20
 
 startup=()
 for i in $(seq 1 "$starts"); do
   start_halvex
-  wait_for_window
+  wait_for_halvex
   startup+=("$(seconds_between "$start_time" "$mapped_time")")
-  hold_key q
+  hold_until 30 q exit_recorded || fail "Q did not end the program"
   wait_for_exit 20
 done
 echo "start-up to window mapped (s): ${startup[*]}"
 
 WINEDEBUG=+timestamp,+wgl start_halvex
-wait_for_window
+wait_for_halvex
 sleep "$seconds"
-hold_key q
+hold_until 30 q exit_recorded || fail "Q did not end the program"
 wait_for_exit 20
 grep 'wglSwapBuffers' "$work/stderr" | cut -d: -f1 | awk '
   { t[n++] = $1 * 1000 }
