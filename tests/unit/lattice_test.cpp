@@ -174,7 +174,13 @@ TEST(LatticeReader, BadTextKeepsTheRecordsBeforeTheFault) {
 
 TEST(LatticeReader, StopsAt500RecordsAndCutsLongNames) {
     std::string text;
-    for (int i = 0; i < 600; i++) text += "E" + std::to_string(i) + " 0.5 0 0\n";
+    // Appended piece by piece: GCC 12 at -O3 sees an overlap that is not there
+    // in "E" + std::to_string(i) + ... (a -Wrestrict false positive).
+    for (int i = 0; i < 600; i++) {
+        text += 'E';
+        text += std::to_string(i);
+        text += " 0.5 0 0\n";
+    }
     read_text(text);
     ASSERT_EQ(lattice_count, 500);
     EXPECT_STREQ(lattice_name[499], "E499");
