@@ -174,12 +174,12 @@ TEST(FontLayout, DigitRelevellingTouchesOnlyDigitRectangles) {
     // line height 8 covers columns 2-3, rows 0-3. Glyph '1' is 1 wide: zero on level 1.
     font_record record{};
     record.line_height = 8;
-    record.glyph_x[int{'0'}] = 4;
-    record.glyph_width[int{'0'}] = 4;
-    record.glyph_x[int{'1'}] = 10;
-    record.glyph_width[int{'1'}] = 1;
-    record.glyph_x[int{'A'}] = 12;
-    record.glyph_width[int{'A'}] = 4;
+    record.glyph_x['0'] = 4;
+    record.glyph_width['0'] = 4;
+    record.glyph_x['1'] = 10;
+    record.glyph_width['1'] = 1;
+    record.glyph_x['A'] = 12;
+    record.glyph_width['A'] = 4;
     const int w = 8, h = 4;
     std::vector<uint8_t> level(w * h * 4, 100);
     level[(0 * w + 2) * 4 + 0] = 200;  // the brightest byte of the rectangle
