@@ -143,5 +143,7 @@ void save_screenshot(const char* prefix) {
         return;
     }
     std::string saved = capture_framebuffer(name.c_str(), 1);
-    if (!saved.empty()) std::printf("halvex: screenshot saved: %s\n", saved.c_str());
+    if (saved.empty()) return;
+    std::printf("halvex: screenshot saved: %s\n", saved.c_str());
+    std::fflush(stdout);  // said now, not when the program ends
 }
