@@ -13,16 +13,10 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source_dir=$(cd "$here/../.." && pwd)
-source "$here/../x_server.sh"
-source "$here/test_user.sh"
+source "$here/package_env.sh"
 
 deb=$(realpath "${1:?usage: deb_e2e.sh <halvex.deb>}")
 version=$(dpkg-deb -f "$deb" Version)
-fail() {
-  echo "FAIL: $*" >&2
-  for f in "$work"/*.out "$work"/*.err; do [ -s "$f" ] && { echo "--- $f" >&2; cat "$f" >&2; }; done
-  exit 1
-}
 [ "$(id -u)" -eq 0 ] || fail "needs root: it installs the package and makes a test user"
 dpkg-query -W halvex >/dev/null 2>&1 && fail "halvex is installed already; remove it first"
 
@@ -53,18 +47,8 @@ run_halvex() {
   shift
   (cd "$test_home" && as_test_user "$@" halvex >"$work/$name.out" 2>"$work/$name.err"; echo $? >"$work/$name.status") &
   app_pid=$!
-  wait_until 60 window_mapped || fail "$name: no window within 60 s"
+  wait_until 60 window_mapped "$work/$name.status" || fail "$name: no window within 60 s"
   xdotool mousemove 640 360
-}
-window_mapped() {
-  [ -f "$work/$name.status" ] && fail "$name: halvex ended with status $(cat "$work/$name.status") before its window"
-  xdotool search --onlyvisible --name '^2D Beam Simulation' >/dev/null 2>&1
-}
-hold_key() {
-  xdotool keydown "$@"
-  sleep 0.15
-  local keys=("$@") i
-  for ((i = ${#keys[@]} - 1; i >= 0; i--)); do xdotool keyup "${keys[i]}"; done
 }
 # save_until <seconds> <check...>: Ctrl+S, again every few seconds, until the
 # check passes. A press while the program is still starting (window mapped,
@@ -150,8 +134,7 @@ for round in 1 2; do
     (cd / && runuser -u "$test_user" -- env -i PATH=/usr/bin:/bin:/usr/games DISPLAY="$DISPLAY" halvex \
       >"$work/nohome.out" 2>"$work/nohome.err"; echo $? >"$work/nohome.status") &
     app_pid=$!
-    name=nohome
-    wait_until 60 window_mapped || fail "no HOME: no window"
+    wait_until 60 window_mapped "$work/nohome.status" || fail "no HOME: no window"
     xdotool mousemove 640 360
     save_until 60 grep -q '^halvex: screenshot not saved: /usr/games/Halvex_[0-9]\{5\}\.bmp: Permission denied$' "$work/nohome.err" ||
       fail "no HOME: the failed screenshot was not reported"

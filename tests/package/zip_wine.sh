@@ -9,18 +9,12 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source_dir=$(cd "$here/../.." && pwd)
-source "$here/../x_server.sh"
-source "$here/test_user.sh"
+source "$here/package_env.sh"
 
 zip=$(realpath "${1:?usage: zip_wine.sh <halvex-win64.zip>}")
 top=$(basename "$zip" .zip)
 version=${top#halvex-}
 version=${version%-win64}
-fail() {
-  echo "FAIL: $*" >&2
-  for f in "$work"/*.out "$work"/*.err; do [ -s "$f" ] && { echo "--- $f" >&2; tail -n 20 "$f" >&2; }; done
-  exit 1
-}
 [ "$(id -u)" -eq 0 ] || fail "needs root: it makes a test user"
 
 begin_x_session
@@ -60,22 +54,12 @@ users_dir="$test_home/.wine/drive_c/users/$test_user"
 echo "-- halvex.exe from the read-only folder"
 (cd / && as_test_user "${wine_env[@]}" wine "$exe" >"$work/halvex.out" 2>"$work/halvex.err"; echo $? >"$work/status") &
 app_pid=$!
-window_mapped() {
-  [ -f "$work/status" ] && fail "halvex.exe ended with status $(cat "$work/status") before its window"
-  xdotool search --onlyvisible --name '^2D Beam Simulation' >/dev/null 2>&1
-}
-wait_until 120 window_mapped || fail "no window within 120 s"
+wait_until 120 window_mapped "$work/status" || fail "no window within 120 s"
 xdotool mousemove 640 360
 lattice="$users_dir/AppData/Local/Halvex/orvel_sp.txt"
 wait_until 60 test -s "$lattice" || fail "no lattice file in the local application data folder: $(find "$users_dir" -maxdepth 3)"
 cmp "$lattice" "$source_dir/data/orvel_sp.txt" || fail "the lattice file differs"
 
-hold_key() {
-  xdotool keydown "$@"
-  sleep 0.15
-  local keys=("$@") i
-  for ((i = ${#keys[@]} - 1; i >= 0; i--)); do xdotool keyup "${keys[i]}"; done
-}
 # Under Wine there is no converter, so the BMP stays; its path is said once written.
 saved() { grep -q 'screenshot saved: .*Halvex_[0-9]\{5\}\.bmp' "$work/halvex.out"; }
 deadline=$(($(date +%s) + 60))
