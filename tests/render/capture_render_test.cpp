@@ -126,6 +126,21 @@ TEST_F(capture, screenshot_is_named_by_the_clock_and_converted) {
     expect_png_of_screen_size("Halvex_00041.png");
 }
 
+// Beside the program (no pictures folder) the name is relative; what is said
+// is where the file really is.
+TEST_F(capture, a_saved_screenshot_is_said_with_its_full_path) {
+    testing::internal::CaptureStdout();
+    save_screenshot("Halvex");
+    std::string said = testing::internal::GetCapturedStdout();
+    const std::string prefix = "halvex: screenshot saved: ";
+    ASSERT_EQ(said.substr(0, prefix.size()), prefix) << said;
+    ASSERT_EQ(said.back(), '\n');
+    fs::path path = said.substr(prefix.size(), said.size() - prefix.size() - 1);
+    EXPECT_TRUE(path.is_absolute()) << path;
+    EXPECT_EQ(path.parent_path(), fs::current_path());
+    EXPECT_TRUE(fs::exists(path)) << path;
+}
+
 TEST_F(capture, screenshot_goes_into_the_pictures_folder_made_when_missing_and_says_where) {
     pictures_folder = (dir / "home" / "Pictures").string();
     double (*saved_clock)() = get_time;
