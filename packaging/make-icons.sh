@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Makes the program's icons from its own picture: halvex-replay draws the
-# parallel beam squeezed by the focusing quadrupole (the README's collisions
-# picture) at 1920x1080, ImageMagick cuts out the beam pipe with its poles as
-# a disc and scales it to the icon sizes. Writes packaging/icons/halvex-N.png
+# Makes the program's icons from its own picture: halvex-replay draws a
+# parallel beam squeezed by the focusing quadrupole, its particles luminous so
+# that the beam still shows at 48 pixels, at 1920x1080; ImageMagick cuts out
+# the beam pipe with its poles as a disc and scales it to the icon sizes. Writes packaging/icons/halvex-N.png
 # (N = 48, 128, 256) and packaging/halvex.ico (256, 48, 32, 16) for Windows.
 # Usage: packaging/make-icons.sh [halvex-replay]   (default: the build folder's)
 set -euo pipefail
@@ -12,7 +12,10 @@ replay=${1:-build/tools/halvex-replay/halvex-replay}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-"$replay" --keys docs/collisions-keys.txt --frames 231 --size 1920x1080 --dir "$work" \
+# P: a parallel beam; L: luminous particles; 4 held: the focusing quadrupole,
+# in slow motion (Shift) near the focus.
+printf '%s\n' '5 press P' '6 press L' '10 down 4' '80 down SHIFT' >"$work/keys.txt"
+"$replay" --keys "$work/keys.txt" --frames 231 --size 1920x1080 --dir "$work" \
   --shot 230="$work/frame.bmp" --png
 # At 1920x1080 the pipe is a disc of radius 518 about the centre, its poles
 # just outside, and every text lies beyond radius 540.
