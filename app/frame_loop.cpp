@@ -55,10 +55,12 @@ bool start_up(void* instance) {
 
     view_aspect = screen_width * 0.15 / screen_height;
 
-    if (working_folder)
+    if (working_folder) {
         set_working_dir(working_folder);
-    else
+    } else {
         set_working_dir_to_program_folder();
+        choose_file_folders();
+    }
 
     load_lattice();
     init_collision_products(&beam.collision_products);

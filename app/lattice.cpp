@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "support/gfx_opengl/gfx_opengl.h"
+
 char lattice_name[lattice_capacity][lattice_name_size];
 double lattice_length[lattice_capacity];
 double lattice_k[lattice_capacity];
@@ -93,7 +95,8 @@ bool read_lattice(const char* path) {
 }
 
 void load_lattice() {
-    if (write_default_lattice(lattice_file_name) && read_lattice(lattice_file_name)) return;
+    std::string path = file_in_folder(data_folder, lattice_file_name);
+    if (write_default_lattice(path.c_str()) && read_lattice(path.c_str())) return;
     // The folder may be read-only or the file locked: run on the built-in lattice.
     read_lattice_text(reinterpret_cast<const char*>(default_lattice_text), default_lattice_text_size);
 }

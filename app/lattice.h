@@ -28,7 +28,8 @@ bool write_default_lattice(const char* path);
 bool read_lattice(const char* path);
 // Fills the tables from lattice text in memory, with the same reader.
 void read_lattice_text(const char* text, size_t length);
-// Start-up: write the file, read it back; the built-in text when either fails.
+// Start-up: write the file into the data folder, read it back; the built-in
+// text when either fails.
 void load_lattice();
 
 struct component_position {

@@ -1,15 +1,60 @@
-// The program's entry point: hands over to the frame loop.
+// The program's entry point: --help and --version answered here, any other
+// argument refused; with none it hands over to the frame loop.
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
 #include "frame_loop.h"
+
+static const char usage[] =
+    "usage: halvex [--help | --version]\n"
+    "\n"
+    "Halvex is an interactive simulation of a charged-particle beam going round an\n"
+    "accelerator ring, full-screen. Hold keys to apply magnets and watch the beam's\n"
+    "size, its losses and the luminosity of its collisions. In the program, F1 lists\n"
+    "every key; Ctrl+S saves a screenshot; Q or Escape quits.\n"
+    "\n"
+    "Files: at every start the program writes its ring lattice, orvel_sp.txt, and\n"
+    "reads it back; Ctrl+S saves Halvex_NNNNN.png (a BMP without ImageMagick).\n"
+    "Both go beside the program when its folder is writable. Otherwise the lattice\n"
+    "goes to $XDG_DATA_HOME/halvex (~/.local/share/halvex) and screenshots to the\n"
+    "pictures folder (XDG_PICTURES_DIR in ~/.config/user-dirs.dirs, else ~/Pictures);\n"
+    "on Windows to the local application data folder (%LOCALAPPDATA%\\Halvex) and\n"
+    "the Pictures folder. Where a screenshot went, or why it failed, is printed.\n";
+
+// The exit status when the arguments ask for something other than a run;
+// -1 when there are none and the program starts.
+static int answer_arguments(int argc, char** argv) {
+    if (argc <= 1) return -1;
+    std::string_view first = argv[1];
+    if (argc == 2 && first == "--version") {
+        std::printf("halvex %s\n", HALVEX_VERSION);
+        return 0;
+    }
+    if (argc == 2 && first == "--help") {
+        std::fputs(usage, stdout);
+        return 0;
+    }
+    // Past a known option, the next argument is the one too many.
+    bool known = first == "--version" || first == "--help";
+    std::fprintf(stderr, "halvex: unexpected argument '%s'\n%s", known ? argv[2] : argv[1], usage);
+    return 2;
+}
 
 #ifdef _WIN32
 // The GUI entry of a Windows program; the instance handle is passed through
-// untouched for the window class, so no Windows header is needed here.
+// untouched for the window class, so no Windows header is needed here. The C
+// runtime has split the command line into __argc and __argv already.
 extern "C" int __stdcall WinMain(struct HINSTANCE__* instance, struct HINSTANCE__*, char* command_line, int) {
+    int answered = answer_arguments(__argc, __argv);
+    if (answered >= 0) return answered;
     run_frame_loop(command_line, instance);
     return 0;
 }
 #else
-int main(int, char**) {
+int main(int argc, char** argv) {
+    int answered = answer_arguments(argc, argv);
+    if (answered >= 0) return answered;
     run_frame_loop("", nullptr);
     return 0;
 }

@@ -20,7 +20,7 @@ cmake -S . -B "$host" -DCMAKE_BUILD_TYPE=Release -DHALVEX_TESTS=OFF -DHALVEX_BEN
 cmake --build "$host" -j"$jobs" --target fontc
 
 echo "-- browser build (build-web)"
-emcmake cmake -S . -B "$out/cmake" -DCMAKE_BUILD_TYPE=Release -DHALVEX_TESTS=OFF -DHALVEX_BENCH=OFF \
+emcmake cmake -S . -B "$out/cmake" -DCMAKE_BUILD_TYPE=Release -DHALVEX_WERROR=ON -DHALVEX_TESTS=OFF -DHALVEX_BENCH=OFF \
   -DHALVEX_HOST_FONTC="$host/tools/fontc/fontc" -DCMAKE_RUNTIME_OUTPUT_DIRECTORY="$out" >/dev/null
 cmake --build "$out/cmake" -j"$jobs" --target halvex
 cp web/halvex.html "$out/halvex.html"

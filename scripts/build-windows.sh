@@ -19,7 +19,7 @@ gtest_src=/usr/src/googletest
 gtest_prefix="$win/googletest"
 
 # The same build type as the Linux build, so both compile the same code the same way.
-configure_args=(-DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHALVEX_BENCH=OFF)
+configure_args=(-DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHALVEX_BENCH=OFF -DHALVEX_WERROR=ON)
 
 if [ -f tools/fontc/CMakeLists.txt ]; then
   echo "-- host font tool (build-host)"

@@ -3,30 +3,33 @@
 # SDL's offscreen driver), end-to-end (the real program in Xvfb, driven by
 # xdotool), the same unit and render tests again under AddressSanitizer and
 # UndefinedBehaviorSanitizer, the fuzz targets for a fixed time, and the
-# Windows build with its checks under Wine, and the browser build played in
-# headless chromium.
-# Stages can be picked: scripts/test.sh [main] [sanitize] [fuzz] [windows] [web]
+# Windows build with its checks under Wine, the packages (Release builds with
+# GCC and clang, the .deb installed, used as an ordinary user and removed, the
+# Windows zip unpacked read-only and run under Wine), and the browser build
+# played in headless chromium.
+# Stages can be picked:
+#   scripts/test.sh [main] [sanitize] [fuzz] [windows] [package] [web]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 jobs=$(nproc)
 stages=("$@")
-[ ${#stages[@]} -eq 0 ] && stages=(main sanitize fuzz windows web)
+[ ${#stages[@]} -eq 0 ] && stages=(main sanitize fuzz windows package web)
 want() { local s; for s in "${stages[@]}"; do [ "$s" = "$1" ] && return 0; done; return 1; }
 
-if want windows; then scripts/install-deps.sh --all; else scripts/install-deps.sh; fi
-if want web && ! want windows; then scripts/install-deps.sh --web; fi
+if want windows || want package; then scripts/install-deps.sh --all; else scripts/install-deps.sh; fi
+if want web && ! want windows && ! want package; then scripts/install-deps.sh --web; fi
 
 if want main; then
   echo "== build and test"
-  cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHALVEX_WERROR=ON >/dev/null
   cmake --build build -j"$jobs"
   (cd build && ctest --output-on-failure -j"$jobs")
 fi
 
 if want sanitize; then
   echo "== AddressSanitizer and UndefinedBehaviorSanitizer"
-  cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DHALVEX_SANITIZE=ON -DHALVEX_BENCH=OFF >/dev/null
+  cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DHALVEX_SANITIZE=ON -DHALVEX_BENCH=OFF -DHALVEX_WERROR=ON >/dev/null
   cmake --build build-asan -j"$jobs"
   (cd build-asan && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j"$jobs" -L 'unit|render|soak')
 fi
@@ -34,7 +37,7 @@ fi
 if want fuzz; then
   echo "== fuzz targets"
   CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHALVEX_FUZZ=ON \
-    -DHALVEX_TESTS=ON -DHALVEX_BENCH=OFF >/dev/null
+    -DHALVEX_TESTS=ON -DHALVEX_BENCH=OFF -DHALVEX_WERROR=ON >/dev/null
   cmake --build build-fuzz -j"$jobs" --target $(cd tests/fuzz && ls *_fuzz.cpp | sed 's/^/fuzz_/; s/\.cpp$//')
   for src in tests/fuzz/*_fuzz.cpp; do
     name=$(basename "$src" .cpp)
@@ -52,6 +55,19 @@ if want windows; then
   scripts/build-windows.sh
   (cd build-win32 && ctest --output-on-failure -j"$jobs")
   bash tests/wine/wine_e2e.sh "$root/build-win32/app/halvex.exe"
+fi
+if want package; then
+  echo "== packages"
+  # Release once with each compiler, so an optimiser's warnings cannot come
+  # back: GCC's is the .deb's own build, clang's is built here. (The other
+  # build types with both compilers are not built in CI, to keep it short.)
+  CC=clang CXX=clang++ cmake -S . -B build-clang-release -DCMAKE_BUILD_TYPE=Release -DHALVEX_WERROR=ON \
+    -DHALVEX_BENCH=OFF >/dev/null
+  cmake --build build-clang-release -j"$jobs"
+  scripts/package.sh deb zip
+  if [ "$(id -u)" -eq 0 ]; then as_root=(); else as_root=(sudo); fi
+  "${as_root[@]}" bash tests/package/deb_e2e.sh build-package/halvex_*_amd64.deb
+  "${as_root[@]}" bash tests/package/zip_wine.sh build-win32/halvex-*-win64.zip
 fi
 if want web; then
   echo "== browser build, played in headless chromium"

@@ -43,6 +43,13 @@ void backend_sleep_ms(unsigned milliseconds);
 uint32_t backend_thread_id();
 int backend_run_program(const char* const* argv);
 bool backend_program_on_path(const char* name);
+// The user's folder of that kind as the OS itself records it (Windows: the
+// local application data and Pictures known folders), whether or not it exists
+// yet, as a path the C file functions take. False where the OS keeps no such
+// record (POSIX systems, where the neutral code follows the XDG rules instead)
+// or when the path cannot be had or does not fit in size bytes.
+enum class user_folder { data, pictures };
+bool backend_user_folder(user_folder which, char* buffer, unsigned size);
 
 // Neutral entry points the backends feed while dispatching (input.cpp).
 void input_mouse_message(uint32_t lparam_x, uint32_t lparam_y, uint32_t wparam);

@@ -19,6 +19,7 @@
 //  - services: GL entry points, /proc/self/exe, chdir, touch devices as
 //    digitizer flags, pointer warp, unlink, SDL_Delay, SDL_ThreadID,
 //    posix_spawnp + waitpid (no shell) and a PATH search.
+//  - user folders: none (the XDG rules are neutral code).
 // Does not implement:
 //  - display-mode changes (the window takes the desktop size as it is), DPI
 //    awareness calls (sizes are in pixels already), window re-creation.
@@ -406,3 +407,7 @@ bool backend_program_on_path(const char* name) {
         dir = end;
     }
 }
+
+// POSIX systems keep no record of the user's folders; the neutral code follows
+// the XDG rules.
+bool backend_user_folder(user_folder, char*, unsigned) { return false; }

@@ -30,7 +30,7 @@
 //    here with the browser's PNG encoder and ends in a download.
 // Does not implement:
 //  - always-on-top and minimising (a page cannot), a real pointer warp, other
-//    external programs (a page runs none).
+//    external programs (a page runs none), user folders (none are needed).
 //  - the generic Shift/Ctrl/Alt codes 0x10-0x12: the neutral pump derives them
 //    from the sided codes 0xA0-0xA5 this file reports.
 #include <emscripten.h>
@@ -349,6 +349,10 @@ bool backend_program_path(char* buffer, unsigned size) {
 }
 
 bool backend_set_current_dir(const char* path) { return chdir(path) == 0; }
+
+// The in-memory file system keeps no user folders; the program's own folder
+// there is always writable, so they are never asked for.
+bool backend_user_folder(user_folder, char*, unsigned) { return false; }
 
 // 0x80 (ready) with any touch point, 0x40 (several inputs) with more than one.
 int backend_digitizer_flags() {

@@ -18,7 +18,8 @@
 //  - services: wglGetProcAddress, the program's path, the working directory,
 //    digitizer flags, SetCursorPos, DeleteFileA, Sleep, the thread id, starting
 //    a program directly (CreateProcessA, no command interpreter) and waiting
-//    for it, and a search for a program by the system's own search order.
+//    for it, and a search for a program by the system's own search order;
+//    the local application data and Pictures known folders.
 // Does not implement:
 //  - display-mode changes: the window takes the display as it is, and the
 //    close sequence only restores the registry mode for safety.
@@ -27,6 +28,8 @@
 #define WIN32_LEAN_AND_MEAN
 #define NOMINMAX
 #include <windows.h>
+#include <knownfolders.h>
+#include <shlobj.h>
 
 #include <cstdint>
 #include <cstring>
@@ -285,4 +288,21 @@ int backend_run_program(const char* const* argv) {
 bool backend_program_on_path(const char* name) {
     char path[MAX_PATH];
     return find_program(name, path, sizeof path);
+}
+
+bool backend_user_folder(user_folder which, char* buffer, unsigned size) {
+    const KNOWNFOLDERID& id = which == user_folder::data ? FOLDERID_LocalAppData : FOLDERID_Pictures;
+    PWSTR wide = nullptr;
+    // The path even when the folder does not exist yet: the caller makes it.
+    HRESULT got = SHGetKnownFolderPath(id, KF_FLAG_DONT_VERIFY, nullptr, &wide);
+    bool ok = false;
+    if (SUCCEEDED(got)) {
+        // The file functions take the ANSI code page; a name it cannot spell
+        // would name another folder, so it counts as unknown.
+        BOOL lossy = FALSE;
+        int n = WideCharToMultiByte(CP_ACP, 0, wide, -1, buffer, static_cast<int>(size), nullptr, &lossy);
+        ok = n > 0 && !lossy;
+    }
+    CoTaskMemFree(wide);
+    return ok;
 }

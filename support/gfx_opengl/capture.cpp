@@ -1,11 +1,16 @@
 // Screen capture: names from the frame clock, the framebuffer read into a
 // 24-bit BMP byte for byte, and the PNG made from it by ImageMagick, after
-// which the BMP goes. A missing or failing converter leaves the BMP.
+// which the BMP goes. A missing or failing converter leaves the BMP. Where the
+// picture went, or why it could not be saved, is said on the way out.
 #include "capture.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "gfx_opengl.h"
 #include "texture.h"
@@ -70,15 +75,42 @@ static const char* image_converter() {
 #endif
 }
 
-void write_bmp(const uint8_t* pixels, int width, int height, const char* name, int convert) {
+// A file's full path, for telling the user where it is.
+static std::string shown_path(const std::string& path) {
+    std::error_code ec;
+    std::filesystem::path full = std::filesystem::absolute(path, ec);
+    return ec ? path : full.string();
+}
+
+// A screenshot that could not be saved is said so, with where and why, so it
+// is never taken for one that was.
+static void report_not_saved(const std::string& path, const char* why) {
+    std::fprintf(stderr, "halvex: screenshot not saved: %s: %s\n", shown_path(path).c_str(), why);
+}
+
+std::string write_bmp(const uint8_t* pixels, int width, int height, const char* name, int convert) {
     std::FILE* file = std::fopen(name, "wb");
-    if (!file) return;
+    if (!file) {
+        report_not_saved(name, std::strerror(errno));
+        return "";
+    }
     uint8_t header[bmp_header_size];
     bmp_header(header, width, height);
-    std::fwrite(header, 1, sizeof header, file);
-    std::fwrite(pixels, 1, static_cast<size_t>(texture_stride(width, 3)) * static_cast<size_t>(height), file);
-    std::fclose(file);
-    if (!convert) return;
+    size_t pixel_bytes = static_cast<size_t>(texture_stride(width, 3)) * static_cast<size_t>(height);
+    // A full disk shows at the latest when the file is closed.
+    bool written = std::fwrite(header, 1, sizeof header, file) == sizeof header &&
+                   std::fwrite(pixels, 1, pixel_bytes, file) == pixel_bytes;
+    int write_error = errno;
+    if (std::fclose(file) != 0 && written) {
+        written = false;
+        write_error = errno;
+    }
+    if (!written) {
+        std::remove(name);
+        report_not_saved(name, std::strerror(write_error));
+        return "";
+    }
+    if (!convert) return name;
 
     std::string png = png_name(name);
     // Started directly, not through a shell, so no name is ever parsed as a command.
@@ -86,23 +118,37 @@ void write_bmp(const uint8_t* pixels, int width, int height, const char* name, i
     run_program(argv);
     // Success is judged by the PNG being there, not by the converter's status.
     std::FILE* result = std::fopen(png.c_str(), "rb");
-    if (!result) return;
+    if (!result) return name;
     std::fclose(result);
     delete_file(name);
+    return png;
 }
 
-void capture_framebuffer(const char* name, int convert) {
+std::string capture_framebuffer(const char* name, int convert) {
     // The default pack alignment of 4 gives exactly the BMP's padded rows, and
     // GL's bottom-up rows are the BMP's order. GL leaves the padding alone, so
     // it is zeroed here rather than written out as whatever memory held.
     auto* pixels = static_cast<uint8_t*>(
         std::calloc(static_cast<size_t>(texture_stride(screen_width, 3)) * static_cast<size_t>(screen_height), 1));
-    if (!pixels) return;
+    if (!pixels) {
+        report_not_saved(name, "out of memory");
+        return "";
+    }
     glReadPixels(0, 0, screen_width, screen_height, GL_BGR, GL_UNSIGNED_BYTE, pixels);
-    write_bmp(pixels, screen_width, screen_height, name, convert);
+    std::string saved = write_bmp(pixels, screen_width, screen_height, name, convert);
     std::free(pixels);
+    return saved;
 }
 
 void save_screenshot(const char* prefix) {
-    capture_framebuffer(screenshot_name(prefix, get_time()).c_str(), 1);
+    std::string name = file_in_folder(pictures_folder, screenshot_name(prefix, get_time()));
+    std::string why;
+    if (!pictures_folder.empty() && !make_folder(pictures_folder, &why)) {
+        report_not_saved(name, why.c_str());
+        return;
+    }
+    std::string saved = capture_framebuffer(name.c_str(), 1);
+    if (saved.empty()) return;
+    std::printf("halvex: screenshot saved: %s\n", shown_path(saved).c_str());
+    std::fflush(stdout);  // said now, not when the program ends
 }

@@ -4,10 +4,15 @@
 #include <string>
 #include <string_view>
 
+// Ctrl+S: the frame into the pictures folder (made when missing), its name
+// from the clock; the saved file's path goes to standard output.
 void save_screenshot(const char* prefix);
 // Reads the finished frame and writes it to name (converted to PNG when convert).
-void capture_framebuffer(const char* name, int convert);
-void write_bmp(const uint8_t* pixels, int width, int height, const char* name, int convert);
+// Both return the file that holds the picture (the PNG once converted, else the
+// BMP); empty when nothing could be written, which is reported on standard
+// error with the path and the reason, and no partial file is left.
+std::string capture_framebuffer(const char* name, int convert);
+std::string write_bmp(const uint8_t* pixels, int width, int height, const char* name, int convert);
 
 // The pieces of a capture that need neither GL nor files.
 // BMP rows are laid out as GL packs them at the default alignment of 4:

@@ -4,6 +4,8 @@
 // uses. Everything here is backend-neutral; the OS calls sit behind backend.h.
 #pragma once
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "gl.h"
 
@@ -69,6 +71,8 @@ void pace_frame(double t0, double seconds);
 void use_virtual_clock(double frame_seconds);
 
 // ---- services (services.cpp) ---------------------------------------------
+// The folder of the running program; empty when its path cannot be had.
+std::string program_folder();
 void set_working_dir_to_program_folder();
 bool set_working_dir(const char* folder);
 int detect_touch_screen();     // 0 none, 1 single, 2 multi-touch digitizer
@@ -83,3 +87,31 @@ bool program_on_path(const char* name);
 void* gl_proc_address(const char* name);
 // Use a display-less video driver (tests and halvex-replay).
 void use_headless_display();
+
+// ---- where the program's files go (file_folders.cpp) ----------------------
+// The folders the lattice file and screenshots are written into; empty means
+// the working directory. Both stay empty when the program's own folder is
+// writable (a portable copy, a build folder), so everything lands beside the
+// program as it always has; halvex-replay's --dir keeps them empty too.
+extern std::string data_folder;
+extern std::string pictures_folder;
+// Start-up: when the program's folder cannot be written, points the folders
+// at the user's own (data: the OS's local application data folder or
+// $XDG_DATA_HOME, each with the program's folder in it; pictures: the OS's
+// Pictures folder or XDG_PICTURES_DIR) and makes the data folder. Where no user
+// folder is known (no HOME) the program's folder stays, and writes there fail.
+void choose_file_folders();
+// name inside folder; the name as it is when folder is empty.
+std::string file_in_folder(std::string_view folder, std::string_view name);
+// Makes folder and any missing parents; false, with the reason in why, when
+// it is not a folder afterwards.
+bool make_folder(const std::string& folder, std::string* why);
+// The XDG rules, from the values of XDG_DATA_HOME and HOME (null when unset):
+// "$XDG_DATA_HOME/halvex", else "$HOME/.local/share/halvex"; empty when
+// neither is an absolute path.
+std::string xdg_data_folder(const char* xdg_data_home, const char* home);
+// XDG_PICTURES_DIR as user-dirs.dirs (its text given) sets it, else
+// "$HOME/Pictures"; empty when neither gives an absolute path.
+std::string xdg_pictures_folder(std::string_view user_dirs, const char* home);
+// Where user-dirs.dirs is: $XDG_CONFIG_HOME, else $HOME/.config; empty when neither is known.
+std::string xdg_user_dirs_file(const char* xdg_config_home, const char* home);

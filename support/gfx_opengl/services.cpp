@@ -1,21 +1,26 @@
-// The OS services the program calls directly: the program folder (or a given
-// folder) as working directory, touch detection, cursor placement, file
+// The OS services the program calls directly: the program's folder, that (or a
+// given folder) as working directory, touch detection, cursor placement, file
 // deletion, sleeping, the thread number, running an external program, and GL
 // entry-point lookup.
 #include "backend.h"
 #include "gfx_opengl.h"
 
-void set_working_dir_to_program_folder() {
+std::string program_folder() {
     char path[500];
-    if (!backend_program_path(path, sizeof path)) return;
+    if (!backend_program_path(path, sizeof path)) return "";
     char* cut = nullptr;
     for (char* p = path; *p; ++p)
         if (*p == '\\' || *p == '/') cut = p;
-    if (!cut) return;
+    if (!cut) return "";
     // The folder of a program at the root is the root itself.
     if (cut == path) ++cut;
     *cut = '\0';
-    backend_set_current_dir(path);
+    return path;
+}
+
+void set_working_dir_to_program_folder() {
+    std::string folder = program_folder();
+    if (!folder.empty()) backend_set_current_dir(folder.c_str());
 }
 
 bool set_working_dir(const char* folder) { return backend_set_current_dir(folder); }

@@ -2,7 +2,10 @@
 // PNG conversion keeps or drops the BMP as the converter succeeds or not.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <cstdlib>
 #include <filesystem>
@@ -57,6 +60,7 @@ struct capture : ::testing::Test {
         draw_test_picture();
     }
     void TearDown() override {
+        pictures_folder.clear();
         setenv("PATH", saved_path.c_str(), 1);
         fs::current_path(previous_dir);
         fs::remove_all(dir);
@@ -120,6 +124,75 @@ TEST_F(capture, screenshot_is_named_by_the_clock_and_converted) {
     get_time = saved_clock;
     EXPECT_FALSE(fs::exists("Halvex_00041.bmp"));
     expect_png_of_screen_size("Halvex_00041.png");
+}
+
+// Beside the program (no pictures folder) the name is relative; what is said
+// is where the file really is.
+TEST_F(capture, a_saved_screenshot_is_said_with_its_full_path) {
+    testing::internal::CaptureStdout();
+    save_screenshot("Halvex");
+    std::string said = testing::internal::GetCapturedStdout();
+    const std::string prefix = "halvex: screenshot saved: ";
+    ASSERT_EQ(said.substr(0, prefix.size()), prefix) << said;
+    ASSERT_EQ(said.back(), '\n');
+    fs::path path = said.substr(prefix.size(), said.size() - prefix.size() - 1);
+    EXPECT_TRUE(path.is_absolute()) << path;
+    EXPECT_EQ(path.parent_path(), fs::current_path());
+    EXPECT_TRUE(fs::exists(path)) << path;
+}
+
+TEST_F(capture, screenshot_goes_into_the_pictures_folder_made_when_missing_and_says_where) {
+    pictures_folder = (dir / "home" / "Pictures").string();
+    double (*saved_clock)() = get_time;
+    get_time = [] { return 12.34; };
+    testing::internal::CaptureStdout();
+    save_screenshot("Halvex");
+    std::string said = testing::internal::GetCapturedStdout();
+    get_time = saved_clock;
+    fs::path png = dir / "home" / "Pictures" / "Halvex_00041.png";
+    expect_png_of_screen_size(png);
+    EXPECT_FALSE(fs::exists(dir / "home" / "Pictures" / "Halvex_00041.bmp"));
+    EXPECT_EQ(said, "halvex: screenshot saved: " + png.string() + "\n");
+}
+
+// A pictures folder that is a file, one below a file, a disk that fills up
+// (a file-size limit stands in for it): the failure is said with the path and
+// the reason, nothing is said to be saved, and no partial file stays.
+TEST_F(capture, a_screenshot_that_cannot_be_written_is_reported_and_never_called_saved) {
+    std::ofstream(dir / "file") << "not a folder";
+    struct {
+        const char* what;
+        fs::path folder;
+        rlim_t file_size_limit;
+        const char* reason;
+    } cases[] = {
+        {"pictures folder is a file", dir / "file", RLIM_INFINITY, ""},
+        {"pictures folder below a file", dir / "file" / "Pictures", RLIM_INFINITY, ""},
+        {"disk full", dir / "Pictures", 4096, "File too large"},
+    };
+    std::signal(SIGXFSZ, SIG_IGN);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        pictures_folder = c.folder.string();
+        rlimit saved_limit;
+        getrlimit(RLIMIT_FSIZE, &saved_limit);
+        rlimit limit = saved_limit;
+        limit.rlim_cur = c.file_size_limit;
+        setrlimit(RLIMIT_FSIZE, &limit);
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        save_screenshot("Halvex");
+        std::string said = testing::internal::GetCapturedStdout();
+        std::string report = testing::internal::GetCapturedStderr();
+        setrlimit(RLIMIT_FSIZE, &saved_limit);
+        EXPECT_EQ(said, "");
+        std::string start = "halvex: screenshot not saved: " + (c.folder / "Halvex_").string();
+        EXPECT_EQ(report.substr(0, start.size()), start) << report;
+        EXPECT_NE(report.find(std::string(".bmp: ") + c.reason), std::string::npos) << report;
+        EXPECT_TRUE(fs::is_regular_file(dir / "file"));
+        EXPECT_FALSE(fs::exists(dir / "Pictures") && !fs::is_empty(dir / "Pictures"));
+    }
+    std::signal(SIGXFSZ, SIG_DFL);
 }
 
 TEST_F(capture, names_reach_the_converter_whole_and_never_a_shell) {

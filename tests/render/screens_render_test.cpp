@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string_view>
 #include <vector>
 
 #include "app/beam_state.h"
@@ -175,7 +176,7 @@ TEST_F(screens, pole_labels_read_n_on_north_faces_and_s_on_south_faces) {
     // falls between pixels shapes its edges): the light of each letter cell.
     select_font("captionfont");
     const int cell = current_line_height + 2;
-    const char* names[2] = {"N", "S"};
+    const char names[2][2] = {"N", "S"};
     std::vector<std::vector<int>> glyphs[2];
     for (int k = 0; k < 2; k++)
         for (int q = 0; q < 16; q++) {
@@ -539,7 +540,7 @@ TEST_F(screens, lattice_texts_say_the_element_speed_distance_and_superperiod) {
     // the lattice texts' rows, a quarter of the way across.
     const struct {
         float y;
-        const char* text;
+        std::string_view text;
     } lines[] = {{20, "Component #3 D1"},
                  {40, "Simulation speed 2.00 m/s"},
                  {50, "Distance around ring 40.00 m"},
@@ -547,7 +548,7 @@ TEST_F(screens, lattice_texts_say_the_element_speed_distance_and_superperiod) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     select_font("ncgismall");
     begin_text();
-    for (const auto& l : lines) draw_text(width / 4, l.y, l.text, 0xFFFFFF);
+    for (const auto& l : lines) draw_text(width / 4, l.y, {l.text.data(), l.text.size() + 1}, 0xFFFFFF);
     end_text();
     select_default_font();
     frame expected = read_frame();

@@ -1,7 +1,8 @@
 // The Win32 backend's services, run for real (under Wine on Linux): starting a
 // program directly with arguments that survive the C runtime's command-line
 // parsing, its exit status, the program search, the program's folder as the
-// working directory (a drive root included), file deletion and the counter.
+// working directory (a drive root included), the user's known folders, file
+// deletion and the counter.
 // Windows only: elsewhere this file holds no tests.
 #ifdef _WIN32
 #include <gtest/gtest.h>
@@ -103,6 +104,21 @@ TEST(Win32Folders, ProgramFolderBecomesTheWorkingDirectoryAndADriveMeansItsRoot)
     EXPECT_FALSE(backend_set_current_dir("C:\\halvex-no-such-folder"));
     EXPECT_EQ(current_dir(), "C:\\");
     SetCurrentDirectoryA(start.c_str());
+}
+
+// The known folders agree with what the system tells every program through
+// its environment; a buffer too small for the path gives none.
+TEST(Win32Folders, UsersDataAndPicturesFoldersAreTheKnownFolders) {
+    char data[1024], pictures[1024], tiny[4];
+    ASSERT_TRUE(backend_user_folder(user_folder::data, data, sizeof data));
+    ASSERT_TRUE(backend_user_folder(user_folder::pictures, pictures, sizeof pictures));
+    ASSERT_NE(std::getenv("LOCALAPPDATA"), nullptr);
+    EXPECT_STREQ(data, std::getenv("LOCALAPPDATA"));
+    // Pictures may be moved anywhere (another drive, a synced folder); it is
+    // a full path of its own, under the profile by default as under Wine.
+    EXPECT_TRUE(std::strlen(pictures) > 3 && pictures[1] == ':' && pictures[2] == '\\') << pictures;
+    EXPECT_STRNE(pictures, data);
+    EXPECT_FALSE(backend_user_folder(user_folder::data, tiny, sizeof tiny));
 }
 
 TEST(Win32Files, DeleteRemovesTheFileOnceAndReportsAMissingOne) {

@@ -111,13 +111,17 @@ TEST_F(write_bmp_test, rewrites_an_existing_file_and_ignores_an_unwritable_name)
         old << std::string(5000, 'x');
     }
     uint8_t pixels[4] = {1, 2, 3, 0};
-    write_bmp(pixels, 1, 1, name.c_str(), 0);
+    EXPECT_EQ(write_bmp(pixels, 1, 1, name.c_str(), 0), name);
     EXPECT_EQ(std::filesystem::file_size(name), 58u);
 
     std::string missing = (dir / "no such folder" / "frame.bmp").string();
-    write_bmp(pixels, 1, 1, missing.c_str(), 1);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(write_bmp(pixels, 1, 1, missing.c_str(), 1), "");
+    std::string report = testing::internal::GetCapturedStderr();
     EXPECT_FALSE(std::filesystem::exists(missing));
     EXPECT_FALSE(std::filesystem::exists(dir / "no such folder" / "frame.png"));
+    // Said on standard error, with the path, so it is never taken for saved.
+    EXPECT_NE(report.find("screenshot not saved: " + missing + ": "), std::string::npos) << report;
 }
 
 }  // namespace

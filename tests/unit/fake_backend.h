@@ -34,6 +34,8 @@ struct fake_backend_state {
     uint32_t thread_id = 4242;
     std::string program_path;            // empty: the path cannot be had
     int digitizer_flags = 0;
+    std::string user_data_folder;        // the OS's record of the user's folders;
+    std::string user_pictures_folder;    // empty: none (as on POSIX systems)
 
     // What the neutral code did.
     std::vector<std::string> calls;      // every backend call by name, in order
@@ -140,3 +142,9 @@ void backend_sleep_ms(unsigned milliseconds) { fake.sleeps.push_back(millisecond
 uint32_t backend_thread_id() { return fake.thread_id; }
 int backend_run_program(const char* const*) { return -1; }
 bool backend_program_on_path(const char*) { return false; }
+bool backend_user_folder(user_folder which, char* buffer, unsigned size) {
+    const std::string& folder = which == user_folder::data ? fake.user_data_folder : fake.user_pictures_folder;
+    if (folder.empty() || folder.size() >= size) return false;
+    std::memcpy(buffer, folder.c_str(), folder.size() + 1);
+    return true;
+}

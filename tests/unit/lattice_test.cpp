@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/gfx_opengl/gfx_opengl.h"
 #include "unit/scratch_folder.h"
 
 namespace {
@@ -137,6 +138,29 @@ TEST(LatticeFile, StartUpFallsBackToTheBuiltInTextWhenTheFileCannotBeWritten) {
     EXPECT_NEAR(superperiod_length, 16.3362818, 1e-9);
 }
 
+// An installed program writes into the user's data folder instead of its own;
+// a data folder that cannot take the file (here one below a plain file, as
+// when HOME holds a file of that name) leaves the built-in text in use and
+// nothing written anywhere else.
+TEST(LatticeFile, GoesIntoTheDataFolderAndFallsBackWhenItCannotBeWritten) {
+    scratch_folder folder;
+    std::filesystem::create_directories("data/halvex");
+    data_folder = (folder.dir / "data" / "halvex").string();
+    load_lattice();
+    EXPECT_EQ(read_bytes(folder.dir / "data" / "halvex" / lattice_file_name), built_in_text());
+    EXPECT_FALSE(std::filesystem::exists(lattice_file_name));
+
+    std::ofstream("home") << "a file";
+    data_folder = (folder.dir / "home" / ".local" / "share" / "halvex").string();
+    read_text("X 1 0 0");
+    load_lattice();
+    data_folder.clear();
+    EXPECT_EQ(lattice_count, 48);
+    EXPECT_STREQ(lattice_name[47], "BQF2:HBF4D");
+    EXPECT_FALSE(std::filesystem::exists(lattice_file_name));
+    EXPECT_EQ(read_bytes(folder.dir / "home"), "a file");
+}
+
 TEST(LatticeReader, BadTextKeepsTheRecordsBeforeTheFault) {
     struct bad_case {
         const char* what;
@@ -174,7 +198,13 @@ TEST(LatticeReader, BadTextKeepsTheRecordsBeforeTheFault) {
 
 TEST(LatticeReader, StopsAt500RecordsAndCutsLongNames) {
     std::string text;
-    for (int i = 0; i < 600; i++) text += "E" + std::to_string(i) + " 0.5 0 0\n";
+    // Appended piece by piece: GCC 12 at -O3 sees an overlap that is not there
+    // in "E" + std::to_string(i) + ... (a -Wrestrict false positive).
+    for (int i = 0; i < 600; i++) {
+        text += 'E';
+        text += std::to_string(i);
+        text += " 0.5 0 0\n";
+    }
     read_text(text);
     ASSERT_EQ(lattice_count, 500);
     EXPECT_STREQ(lattice_name[499], "E499");

@@ -90,7 +90,9 @@ echo "-- Q quits"
 hold_until 30 q exit_recorded || fail "Q did not end the program"
 wait_for_exit 10
 [ "$status" = 0 ] || fail "Q: exit status $status"
-[ ! -s "$work/stdout" ] || fail "Q: unexpected output: $(cat "$work/stdout")"
+# Standard output holds one line: where the Ctrl+S picture went.
+said=$(tr -d '\r' <"$work/stdout")
+[ "$said" = "halvex: screenshot saved: $(winepath -w "$bmp" 2>/dev/null)" ] || fail "Q: unexpected output: $said"
 
 echo "-- a close message from another program"
 start_halvex

@@ -44,7 +44,8 @@ struct options {
 const char usage[] =
     "usage: halvex-replay [--keys FILE | --random-keys SEED] [--frames N] [--frame-time S]\n"
     "                     [--size WxH] [--dir DIR] [--csv FILE] [--dump FRAME=FILE]...\n"
-    "                     [--shot FRAME=FILE.bmp]... [--png] [--touch] [--rss]\n";
+    "                     [--shot FRAME=FILE.bmp]... [--png] [--touch] [--rss]\n"
+    "       halvex-replay --version\n";
 
 [[noreturn]] void fail(const std::string& why) {
     std::fprintf(stderr, "halvex-replay: %s\n%s", why.c_str(), usage);
@@ -68,7 +69,10 @@ options parse_options(int argc, char** argv) {
             if (i + 1 >= argc) fail(a + " needs a value");
             return argv[++i];
         };
-        if (a == "--keys") {
+        if (a == "--version" && argc == 2) {
+            std::printf("halvex-replay %s\n", HALVEX_VERSION);
+            std::exit(0);
+        } else if (a == "--keys") {
             o.keys = value();
         } else if (a == "--random-keys") {
             o.random_keys = true;

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# The command line: --version prints the project's version, --help a short
+# usage that says where files go, both with status 0; anything else prints the
+# usage on standard error, exits with status 2 and starts nothing (with no
+# display a started program would make its fatal report, status 1).
+# Usage: arguments.sh <halvex> <halvex-replay> <version>
+set -euo pipefail
+halvex=$1 replay=$2 version=$3
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+unset DISPLAY WAYLAND_DISPLAY SDL_VIDEODRIVER
+
+run() { # run <program> <args...>: status into $status, output into $work/out, $work/err
+  status=0
+  "$@" >"$work/out" 2>"$work/err" || status=$?
+}
+
+run "$halvex" --version
+[ "$status" = 0 ] && [ "$(cat "$work/out")" = "halvex $version" ] && [ ! -s "$work/err" ] ||
+  fail "--version: status $status, '$(cat "$work/out")'"
+run "$replay" --version
+[ "$status" = 0 ] && [ "$(cat "$work/out")" = "halvex-replay $version" ] || fail "halvex-replay --version: '$(cat "$work/out")'"
+
+run "$halvex" --help
+[ "$status" = 0 ] && [ ! -s "$work/err" ] || fail "--help: status $status"
+for said in '^usage: halvex \[--help | --version\]$' 'F1 lists' 'orvel_sp.txt' '~/.local/share/halvex' '~/Pictures' \
+  'XDG_PICTURES_DIR' 'Windows'; do
+  grep -q -e "$said" "$work/out" || fail "--help does not say $said"
+done
+cp "$work/out" "$work/usage"
+
+for args in "-h" "--versio" "--Help" "" "x" "--help x" "--version --help" "--version=1"; do
+  # shellcheck disable=SC2086 # the cases are split into words on purpose, "" kept as one empty argument
+  if [ -z "$args" ]; then run "$halvex" ""; else run "$halvex" $args; fi
+  [ "$status" = 2 ] || fail "'$args': status $status, not 2"
+  [ ! -s "$work/out" ] || fail "'$args': printed on standard output"
+  head -n 1 "$work/err" | grep -q "^halvex: unexpected argument '" || fail "'$args': $(head -n 1 "$work/err")"
+  tail -n +2 "$work/err" | cmp -s - "$work/usage" || fail "'$args': the usage does not follow on standard error"
+done
+run "$replay" --version extra
+[ "$status" = 2 ] || fail "halvex-replay --version extra: status $status"
+echo "arguments checked"

@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# The Windows zip as a user meets it: it holds halvex.exe (with its version
+# resource), the README and the licences in one folder; unpacked into a folder
+# the user cannot write, halvex.exe starts under Wine as an ordinary user with
+# a Wine prefix of its own, writes the lattice into the user's local
+# application data folder byte for byte, saves Ctrl+S into the user's Pictures
+# folder, writes nothing beside itself, and Q ends it with status 0.
+# Usage: zip_wine.sh <halvex-VERSION-win64.zip>   (as root: it makes a test user)
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+source_dir=$(cd "$here/../.." && pwd)
+source "$here/package_env.sh"
+
+zip=$(realpath "${1:?usage: zip_wine.sh <halvex-win64.zip>}")
+top=$(basename "$zip" .zip)
+version=${top#halvex-}
+version=${version%-win64}
+[ "$(id -u)" -eq 0 ] || fail "needs root: it makes a test user"
+
+begin_x_session
+wine_env=(WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=)
+cleanup() {
+  if [ -n "${test_user:-}" ]; then as_test_user "${wine_env[@]}" wineserver -k 2>/dev/null || true; fi
+  remove_test_user
+  end_x_session
+}
+trap cleanup EXIT
+
+echo "-- contents"
+listing=$(unzip -Z1 "$zip" | sort)
+expected=$(printf '%s\n' "$top/DejaVu-LICENSE" "$top/LICENSE" "$top/README.md" "$top/halvex.exe" | sort)
+[ "$listing" = "$expected" ] || fail "the zip holds: $listing"
+game="$work/game"
+mkdir -p "$game"
+unzip -q "$zip" -d "$game"
+exe="$game/$top/halvex.exe"
+# The version resource: UTF-16 strings in the exe.
+strings -e l "$exe" | grep -A1 -x ProductVersion | grep -q -x "$version" || fail "no ProductVersion $version in halvex.exe"
+cmp "$game/$top/README.md" "$source_dir/README.md" || fail "README.md differs"
+# Read-only for the user: root owns it and nobody else may write.
+chmod -R a-w,a+rX "$game"
+chmod 755 "$work"
+
+start_x_server DISPLAY 1280x720 || fail "no X server"
+export DISPLAY
+make_test_user
+[ -z "$(runuser -u "$test_user" -- sh -c "touch '$game/$top/x' 2>/dev/null && echo writable")" ] || fail "the folder is writable"
+
+echo "-- Wine prefix for $test_user"
+as_test_user "${wine_env[@]}" wineboot -i >"$work/wineboot.out" 2>&1 || fail "wineboot"
+as_test_user "${wine_env[@]}" wineserver -w
+users_dir="$test_home/.wine/drive_c/users/$test_user"
+
+echo "-- halvex.exe from the read-only folder"
+(cd / && as_test_user "${wine_env[@]}" wine "$exe" >"$work/halvex.out" 2>"$work/halvex.err"; echo $? >"$work/status") &
+app_pid=$!
+wait_until 120 window_mapped "$work/status" || fail "no window within 120 s"
+xdotool mousemove 640 360
+lattice="$users_dir/AppData/Local/Halvex/orvel_sp.txt"
+wait_until 60 test -s "$lattice" || fail "no lattice file in the local application data folder: $(find "$users_dir" -maxdepth 3)"
+cmp "$lattice" "$source_dir/data/orvel_sp.txt" || fail "the lattice file differs"
+
+# Under Wine there is no converter, so the BMP stays; its path is said once written.
+saved() { grep -q 'screenshot saved: .*Halvex_[0-9]\{5\}\.bmp' "$work/halvex.out"; }
+deadline=$(($(date +%s) + 60))
+until saved; do
+  [ "$(date +%s)" -lt "$deadline" ] || fail "Ctrl+S said nothing saved"
+  hold_key ctrl s
+  wait_until 5 saved || true
+done
+bmp=$(find -L "$users_dir/Pictures" -maxdepth 1 -name 'Halvex_[0-9][0-9][0-9][0-9][0-9].bmp' | head -n 1)
+[ -n "$bmp" ] || fail "no screenshot in the Wine user's Pictures folder: $(cat "$work/halvex.out")"
+[ "$(identify -format '%wx%h' "$bmp")" = 1280x720 ] || fail "$bmp is not a 1280x720 picture"
+echo "   $(sed -n 's/^halvex: //p' "$work/halvex.out" | tr -d '\r')"
+
+hold_key q
+wait_until 60 test -f "$work/status" || fail "still running 60 s after Q"
+wait "$app_pid" 2>/dev/null || true
+app_pid=
+[ "$(cat "$work/status")" = 0 ] || fail "exit status $(cat "$work/status")"
+[ "$(cd "$game" && find . -mindepth 2 | sed 's#^\./##' | sort)" = "$expected" ] ||
+  fail "written into the program's folder: $(find "$game")"
+echo "zip checks passed: halvex $version for Windows"
