@@ -11,8 +11,8 @@
 //    finds its time already passed instead of spinning; cursor visibility over
 //    the canvas.
 //  - events: page events queued by the listeners below and drained without
-//    blocking (window resize or full-screen change -> the canvas's drawable
-//    size and set_viewport, tab closing -> run_close_sequence, pointer moves
+//    blocking (a change of the canvas's box, a window resize or a full-screen
+//    change -> the canvas's drawable size and set_viewport, tab closing -> run_close_sequence, pointer moves
 //    and buttons from mouse, pen or finger -> input_mouse_message, wheel ->
 //    input_wheel_message). A pump with no presentation since the previous one
 //    (the help page's wait) first waits for the next animation frame, so no
@@ -133,6 +133,11 @@ EM_JS(void, web_listen, (), {
         if (e.deltaY !== 0) h.queue.push([2, e.deltaY < 0 ? 1 : -1, 0, 0]);
     }, {passive: false});
     const resized = () => { if (!h.queue.some((q) => q[0] === 3)) h.queue.push([3, 0, 0, 0]); };
+    // The canvas's own box, not only the window: its size can change with no
+    // window resize (the first layout settling, full screen, the page's own
+    // styles), and a drawable left at an old size is shown stretched. The
+    // window's resize still counts, for a change of pixel ratio (zoom).
+    new ResizeObserver(resized).observe(canvas);
     window.addEventListener("resize", resized);
     document.addEventListener("fullscreenchange", resized);
     window.addEventListener("pagehide", () => h.queue.push([4, 0, 0, 0]));

@@ -202,6 +202,16 @@ def play(url):
         assert 1 / 1.25 < sx / sy < 1.25, "the beam is not round and centred after the resize: %.1f x %.1f" % (sx, sy)
         print("resize: 960x540 frames, caption and a round beam at the new centre")
 
+        # The canvas's box changing with no window resize (a layout settling):
+        # the drawable follows it all the same, and is not shown stretched.
+        g.js("Module.canvas.style.height = '50vh'")
+        ws.wait_until(lambda: g.js("return __probe.latest().w === 960 && __probe.latest().h === 270"),
+                      "a 960x270 frame after the canvas alone shrank")
+        g.js("Module.canvas.style.height = ''")
+        ws.wait_until(lambda: g.js("return __probe.latest().w === 960 && __probe.latest().h === 540"),
+                      "a 960x540 frame again")
+        print("canvas box: the drawable followed the canvas alone")
+
         # Q: the run ends and the end screen offers another.
         g.down("q")
         ws.wait_until(lambda: g.js("return !document.getElementById('screen').hidden"), "the end screen")
