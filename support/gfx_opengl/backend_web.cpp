@@ -12,15 +12,16 @@
 //    the canvas.
 //  - events: page events queued by the listeners below and drained without
 //    blocking (a change of the canvas's box, a window resize or a full-screen
-//    change -> the canvas's drawable size and set_viewport, tab closing -> run_close_sequence, pointer moves
-//    and buttons from mouse, pen or finger -> input_mouse_message, wheel ->
-//    input_wheel_message). A pump with no presentation since the previous one
-//    (the help page's wait) first waits for the next animation frame, so no
-//    loop of the program holds the tab. The minimised flag is the tab being
-//    hidden. The keyboard snapshot by Windows virtual-key code: keys by their
-//    position (KeyboardEvent.code), letters by the layout's Latin letter where
-//    it has one, else by position; a key pressed and let go between two pumps
-//    is still seen held by the next snapshot, once.
+//    change -> the canvas's drawable size and set_viewport, tab closing ->
+//    run_close_sequence, pointer moves and buttons from mouse, pen or finger
+//    -> input_mouse_message, wheel -> input_wheel_message). A pump with no
+//    presentation since the previous one (the help page's wait) first waits
+//    for the next animation frame, so no loop of the program holds the tab.
+//    The minimised flag is the tab being hidden. The keyboard snapshot by
+//    Windows virtual-key code: keys by their position (KeyboardEvent.code),
+//    letters by the layout's Latin letter where it has one, else by position;
+//    a key pressed and let go between two pumps is still seen held by the
+//    next snapshot, once.
 //  - clock: performance.now() in microseconds, less the time the tab spent
 //    hidden (the loop does not run then, and the next step must not cover it).
 //  - services: a fixed program path in the in-memory file system, chdir,
