@@ -9,19 +9,16 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 jobs=$(nproc)
-host="$root/build-host"
 out="$root/build-web"
 # Debian's node does not search Debian's module folder, where acorn (needed by
 # the JavaScript optimiser) lives.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 
-echo "-- host font tool (build-host)"
-cmake -S . -B "$host" -DCMAKE_BUILD_TYPE=Release -DHALVEX_TESTS=OFF -DHALVEX_BENCH=OFF >/dev/null
-cmake --build "$host" -j"$jobs" --target fontc
+fontc=$(scripts/build-host-fontc.sh)
 
 echo "-- browser build (build-web)"
 emcmake cmake -S . -B "$out/cmake" -DCMAKE_BUILD_TYPE=Release -DHALVEX_WERROR=ON -DHALVEX_TESTS=OFF -DHALVEX_BENCH=OFF \
-  -DHALVEX_HOST_FONTC="$host/tools/fontc/fontc" -DCMAKE_RUNTIME_OUTPUT_DIRECTORY="$out" >/dev/null
+  -DHALVEX_HOST_FONTC="$fontc" -DCMAKE_RUNTIME_OUTPUT_DIRECTORY="$out" >/dev/null
 cmake --build "$out/cmake" -j"$jobs" --target halvex
 cp web/halvex.html "$out/halvex.html"
 ls -l "$out"/halvex.html "$out"/halvex.js "$out"/halvex.wasm

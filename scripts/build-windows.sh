@@ -13,7 +13,6 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 jobs=$(nproc)
 toolchain="$root/cmake/mingw-w64-x86_64.cmake"
-host="$root/build-host"
 win="$root/build-win32"
 gtest_src=/usr/src/googletest
 gtest_prefix="$win/googletest"
@@ -21,12 +20,8 @@ gtest_prefix="$win/googletest"
 # The same build type as the Linux build, so both compile the same code the same way.
 configure_args=(-DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHALVEX_BENCH=OFF -DHALVEX_WERROR=ON)
 
-if [ -f tools/fontc/CMakeLists.txt ]; then
-  echo "-- host font tool (build-host)"
-  cmake -S . -B "$host" -DCMAKE_BUILD_TYPE=Release -DHALVEX_TESTS=OFF -DHALVEX_BENCH=OFF >/dev/null
-  cmake --build "$host" -j"$jobs" --target fontc
-  configure_args+=(-DHALVEX_HOST_FONTC="$host/tools/fontc/fontc")
-fi
+fontc=$(scripts/build-host-fontc.sh)
+configure_args+=(-DHALVEX_HOST_FONTC="$fontc")
 
 if [ ! -f "$gtest_prefix/lib/cmake/GTest/GTestConfig.cmake" ]; then
   echo "-- GoogleTest for Windows from $gtest_src"
