@@ -5,8 +5,8 @@
 # it picks itself (no race with other servers) and puts the display name
 # (":N") into <var>. The server never resets: by default it would reset when
 # its last client leaves (setxkbmap, xdotool), losing the keyboard layout and
-# refusing connections while it does. Needs $work, a scratch folder for its log; the server's
-# pid is added to x_server_pids, which stop_x_servers ends.
+# refusing connections while it does. Needs $work, a scratch folder for its
+# log; the server's pid is added to x_server_pids, which stop_x_servers ends.
 # wait_until <seconds> <command...>: runs the command every 0.1 s until it
 # succeeds; status 1 if it has not within the bound. Checks wait for what they
 # check with this, never for a fixed time: the machine may be busy.
