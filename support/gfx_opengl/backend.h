@@ -1,6 +1,6 @@
 // The contract every platform backend implements, and nothing else: one file
-// per backend (backend_sdl.cpp, backend_win32.cpp, backend_web.cpp), chosen at
-// build time.
+// per backend in backends/ (sdl.cpp, win32.cpp, web.cpp), chosen at
+// build time by the HALVEX_BACKEND cache variable.
 // Backends call back into the neutral code only through set_viewport,
 // run_close_sequence, input_mouse_message, input_wheel_message and
 // input_focus_message.

@@ -40,7 +40,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "backend.h"
+#include "support/gfx_opengl/backend.h"
 #include "support/report/report.h"
 
 void set_viewport(int width, int height);

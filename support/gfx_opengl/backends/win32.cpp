@@ -35,8 +35,8 @@
 #include <cstring>
 #include <string>
 
-#include "backend.h"
-#include "gfx_opengl.h"
+#include "support/gfx_opengl/backend.h"
+#include "support/gfx_opengl/gfx_opengl.h"
 #include "support/report/report.h"
 
 static HWND main_window = nullptr;

@@ -39,7 +39,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "backend.h"
+#include "support/gfx_opengl/backend.h"
 #include "support/report/report.h"
 
 extern char** environ;
