@@ -6,6 +6,7 @@
 // input_focus_message.
 #pragma once
 #include <cstdint>
+#include <cstdio>
 
 // Display and window.
 // The primary display's bounds on the desktop, in physical pixels: its top-left
@@ -50,6 +51,27 @@ bool backend_program_on_path(const char* name);
 // or when the path cannot be had or does not fit in size bytes.
 enum class user_folder { data, pictures };
 bool backend_user_folder(user_folder which, char* buffer, unsigned size);
+
+// Files that must never replace another.
+// Creates name for writing byte for byte only when no file of that name
+// exists, checked and made in one step (so two running copies cannot both
+// have it); null with errno set otherwise (EEXIST when it exists).
+std::FILE* backend_create_new_file(const char* name);
+// Renames from to to only when to does not exist, in one step where the file
+// system allows; 0, or the errno value of the failure (EEXIST when to exists).
+int backend_rename_new(const char* from, const char* to);
+
+// Pictures.
+// Where the platform hands a picture to the user itself (the browser: a PNG
+// offered as a download named name), takes the frame as the BMP holds it (rows
+// bottom to top, blue-green-red, each row padded to a multiple of 4 bytes) and
+// returns true; the pixels are copied before it returns and the encoding may
+// end later. False where pictures are files: the neutral code then writes the
+// BMP and runs one of backend_png_converters.
+bool backend_make_png(const uint8_t* pixels, int width, int height, const char* name);
+// The image converters to try for BMP to PNG, in order, each run as
+// `NAME -quality 95 IN.bmp OUT.png`; a null-terminated list.
+const char* const* backend_png_converters();
 
 // Neutral entry points the backends feed while dispatching (input.cpp).
 void input_mouse_message(uint32_t lparam_x, uint32_t lparam_y, uint32_t wparam);

@@ -1,7 +1,9 @@
 // Screen capture: names from the frame clock, the framebuffer read into a
 // 24-bit BMP byte for byte, and the PNG made from it by ImageMagick, after
-// which the BMP goes. A missing or failing converter leaves the BMP. Where the
-// picture went, or why it could not be saved, is said on the way out.
+// which the BMP goes; where the browser encodes pictures itself, the frame
+// goes straight to it. A converter that is missing or fails leaves the BMP,
+// and a screenshot never replaces a file. Where the picture went, or why it
+// could not be saved or converted, is said on the way out.
 #include "capture.h"
 
 #include <cerrno>
@@ -12,6 +14,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "backend.h"
 #include "gfx_opengl.h"
 #include "texture.h"
 
@@ -45,13 +48,21 @@ void bmp_header(uint8_t header[bmp_header_size], int width, int height) {
     put_u32(header + 50, 0);
 }
 
-std::string screenshot_name(std::string_view prefix, double seconds) {
-    // The wrap is taken on the truncated count itself, so a clock far beyond
-    // the range of an int still gives a five-digit number.
-    int number = static_cast<int>(std::fmod(std::trunc(seconds * 3.3333333333333335), 100000.0));
+// The clock in 0.3-second steps. The wrap is taken on the truncated count
+// itself, so a clock far beyond the range of an int still gives a five-digit
+// number.
+static int screenshot_number(double seconds) {
+    return static_cast<int>(std::fmod(std::trunc(seconds * 3.3333333333333335), 100000.0));
+}
+
+static std::string numbered_name(std::string_view prefix, int number) {
     char digits[16];
     std::snprintf(digits, sizeof digits, "_%05d.bmp", number);
     return std::string(prefix) + digits;
+}
+
+std::string screenshot_name(std::string_view prefix, double seconds) {
+    return numbered_name(prefix, screenshot_number(seconds));
 }
 
 std::string png_name(std::string_view bmp_name) {
@@ -64,17 +75,6 @@ std::string png_name(std::string_view bmp_name) {
     return std::string(bmp_name) + ".png";
 }
 
-// ImageMagick 7 installs `magick`; version 6, still what many Linux systems
-// ship, has only `convert`. On Windows `convert` is the system's disk
-// converter, so it is never tried there.
-static const char* image_converter() {
-#ifdef _WIN32
-    return "magick";
-#else
-    return program_on_path("magick") ? "magick" : "convert";
-#endif
-}
-
 // A file's full path, for telling the user where it is.
 static std::string shown_path(const std::string& path) {
     std::error_code ec;
@@ -82,22 +82,22 @@ static std::string shown_path(const std::string& path) {
     return ec ? path : full.string();
 }
 
-// A screenshot that could not be saved is said so, with where and why, so it
-// is never taken for one that was.
-static void report_not_saved(const std::string& path, const char* why) {
-    std::fprintf(stderr, "halvex: screenshot not saved: %s: %s\n", shown_path(path).c_str(), why);
+saved_picture last_capture;
+
+static saved_picture not_saved(const std::string& path, std::string why) {
+    saved_picture failed;
+    failed.not_saved = shown_path(path) + ": " + why;
+    return failed;
 }
 
-std::string write_bmp(const uint8_t* pixels, int width, int height, const char* name, int convert) {
-    std::FILE* file = std::fopen(name, "wb");
-    if (!file) {
-        report_not_saved(name, std::strerror(errno));
-        return "";
-    }
+// The header and rows into an open file, which is closed; on failure the file
+// is removed and the reason given. A full disk can show first when the file
+// is closed, so that counts as much as a failed write.
+static bool write_bmp_file(std::FILE* file, const uint8_t* pixels, int width, int height, const char* name,
+                           std::string* why) {
     uint8_t header[bmp_header_size];
     bmp_header(header, width, height);
     size_t pixel_bytes = static_cast<size_t>(texture_stride(width, 3)) * static_cast<size_t>(height);
-    // A full disk shows at the latest when the file is closed.
     bool written = std::fwrite(header, 1, sizeof header, file) == sizeof header &&
                    std::fwrite(pixels, 1, pixel_bytes, file) == pixel_bytes;
     int write_error = errno;
@@ -105,50 +105,148 @@ std::string write_bmp(const uint8_t* pixels, int width, int height, const char* 
         written = false;
         write_error = errno;
     }
-    if (!written) {
-        std::remove(name);
-        report_not_saved(name, std::strerror(write_error));
-        return "";
-    }
-    if (!convert) return name;
-
-    std::string png = png_name(name);
-    // Started directly, not through a shell, so no name is ever parsed as a command.
-    const char* argv[] = {image_converter(), "-quality", "95", name, png.c_str(), nullptr};
-    run_program(argv);
-    // Success is judged by the PNG being there, not by the converter's status.
-    std::FILE* result = std::fopen(png.c_str(), "rb");
-    if (!result) return name;
-    std::fclose(result);
-    delete_file(name);
-    return png;
+    if (written) return true;
+    std::remove(name);
+    *why = std::strerror(write_error);
+    return false;
 }
 
-std::string capture_framebuffer(const char* name, int convert) {
+// Where the converter writes: a hidden name beside the PNG, still ending in
+// ".png" (the converter picks the format by it), so a picture is only ever
+// seen under its own name once it is whole.
+static std::string converting_name(const std::string& png) {
+    size_t folder_end = png.find_last_of("/\\");
+    size_t first = folder_end == std::string::npos ? 0 : folder_end + 1;
+    std::string stem = png.substr(first, png.size() - first - 4);  // png_name's ".png" off
+    return png.substr(0, first) + "." + stem + ".converting.png";
+}
+
+// Runs the first converter found from bmp to png. Empty on success, else why
+// not; the BMP is left alone either way, and nothing is left at the
+// converter's own name. When replace is false an existing png is never replaced.
+static std::string convert_bmp(const std::string& bmp, const std::string& png, bool replace) {
+    const char* converter = nullptr;
+    std::string tried;
+    for (const char* const* c = backend_png_converters(); *c && !converter; ++c) {
+        if (program_on_path(*c)) converter = *c;
+        tried += (tried.empty() ? "" : " or ") + std::string(*c);
+    }
+    if (!converter) return "ImageMagick (" + tried + ") not found";
+    std::string scratch = converting_name(png);
+    std::remove(scratch.c_str());
+    // Started directly, not through a shell, so no name is ever parsed as a command.
+    const char* argv[] = {converter, "-quality", "95", bmp.c_str(), scratch.c_str(), nullptr};
+    int status = run_program(argv);
+    std::string why;
+    if (status < 0)
+        why = std::string(converter) + " could not be started";
+    else if (status != 0)
+        why = std::string(converter) + " failed (exit status " + std::to_string(status) + ")";
+    else if (!std::filesystem::exists(scratch))
+        why = std::string(converter) + " wrote no file";
+    if (why.empty()) {
+        int error = 0;
+        if (replace) {
+            std::error_code ec;
+            std::filesystem::rename(scratch, png, ec);
+            error = ec.value();
+            if (ec) why = ec.message();
+        } else {
+            error = backend_rename_new(scratch.c_str(), png.c_str());
+            if (error == EEXIST)
+                why = shown_path(png) + " exists already";
+            else if (error)
+                why = std::strerror(error);
+        }
+        if (!error) return "";
+    }
+    std::remove(scratch.c_str());
+    return why;
+}
+
+// Writes the BMP into an open file, then makes the PNG when convert is set.
+static saved_picture save_picture(std::FILE* file, const uint8_t* pixels, int width, int height,
+                                  const std::string& name, int convert, bool replace) {
+    std::string why;
+    if (!write_bmp_file(file, pixels, width, height, name.c_str(), &why)) return not_saved(name, why);
+    saved_picture saved;
+    saved.path = name;
+    if (!convert) return saved;
+    std::string png = png_name(name);
+    saved.not_converted = convert_bmp(name, png, replace);
+    if (!saved.not_converted.empty()) return saved;
+    delete_file(name.c_str());
+    saved.path = png;
+    return saved;
+}
+
+saved_picture write_bmp(const uint8_t* pixels, int width, int height, const char* name, int convert) {
+    std::FILE* file = std::fopen(name, "wb");
+    if (!file) return not_saved(name, std::strerror(errno));
+    return save_picture(file, pixels, width, height, name, convert, true);
+}
+
+// The frame as the BMP holds it, or null when there is no memory for it.
+static uint8_t* read_frame() {
     // The default pack alignment of 4 gives exactly the BMP's padded rows, and
     // GL's bottom-up rows are the BMP's order. GL leaves the padding alone, so
     // it is zeroed here rather than written out as whatever memory held.
     auto* pixels = static_cast<uint8_t*>(
         std::calloc(static_cast<size_t>(texture_stride(screen_width, 3)) * static_cast<size_t>(screen_height), 1));
-    if (!pixels) {
-        report_not_saved(name, "out of memory");
-        return "";
-    }
-    glReadPixels(0, 0, screen_width, screen_height, GL_BGR, GL_UNSIGNED_BYTE, pixels);
-    std::string saved = write_bmp(pixels, screen_width, screen_height, name, convert);
+    if (pixels) glReadPixels(0, 0, screen_width, screen_height, GL_BGR, GL_UNSIGNED_BYTE, pixels);
+    return pixels;
+}
+
+saved_picture capture_framebuffer(const char* name, int convert) {
+    uint8_t* pixels = read_frame();
+    last_capture = pixels ? write_bmp(pixels, screen_width, screen_height, name, convert)
+                          : not_saved(name, "out of memory");
     std::free(pixels);
-    return saved;
+    return last_capture;
+}
+
+// The clock's number, or the next one whose BMP and PNG names are both free:
+// the BMP is made there and then, so no other copy of the program can take it.
+static saved_picture save_under_free_number(const uint8_t* pixels, const char* prefix, int start) {
+    for (int k = 0; k < 100000; ++k) {
+        std::string name = file_in_folder(pictures_folder, numbered_name(prefix, (start + k) % 100000));
+        if (std::filesystem::exists(png_name(name))) continue;
+        std::FILE* file = backend_create_new_file(name.c_str());
+        if (file) return save_picture(file, pixels, screen_width, screen_height, name, 1, false);
+        if (errno != EEXIST) return not_saved(name, std::strerror(errno));
+    }
+    return not_saved(file_in_folder(pictures_folder, std::string(prefix) + "_NNNNN.bmp"), "every number is taken");
+}
+
+static void report_not_saved(const saved_picture& failed) {
+    std::fprintf(stderr, "halvex: screenshot not saved: %s\n", failed.not_saved.c_str());
+}
+
+static void say_saved(const std::string& shown, const std::string& not_converted) {
+    if (not_converted.empty())
+        std::printf("halvex: screenshot saved: %s\n", shown.c_str());
+    else
+        std::printf("halvex: screenshot saved: %s (not converted to PNG: %s)\n", shown.c_str(), not_converted.c_str());
+    std::fflush(stdout);  // said now, not when the program ends
 }
 
 void save_screenshot(const char* prefix) {
-    std::string name = file_in_folder(pictures_folder, screenshot_name(prefix, get_time()));
+    int number = screenshot_number(get_time());
+    std::string name = numbered_name(prefix, number);
+    uint8_t* pixels = read_frame();
     std::string why;
-    if (!pictures_folder.empty() && !make_folder(pictures_folder, &why)) {
-        report_not_saved(name, why.c_str());
-        return;
+    if (!pixels) {
+        report_not_saved(not_saved(file_in_folder(pictures_folder, name), "out of memory"));
+    } else if (backend_make_png(pixels, screen_width, screen_height, png_name(name).c_str())) {
+        say_saved(png_name(name), "");  // a download: the name is all there is to say
+    } else if (!pictures_folder.empty() && !make_folder(pictures_folder, &why)) {
+        report_not_saved(not_saved(file_in_folder(pictures_folder, name), why));
+    } else {
+        saved_picture saved = save_under_free_number(pixels, prefix, number);
+        if (saved.path.empty())
+            report_not_saved(saved);
+        else
+            say_saved(shown_path(saved.path), saved.not_converted);
     }
-    std::string saved = capture_framebuffer(name.c_str(), 1);
-    if (saved.empty()) return;
-    std::printf("halvex: screenshot saved: %s\n", shown_path(saved).c_str());
-    std::fflush(stdout);  // said now, not when the program ends
+    std::free(pixels);
 }

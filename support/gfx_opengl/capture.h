@@ -4,15 +4,28 @@
 #include <string>
 #include <string_view>
 
-// Ctrl+S: the frame into the pictures folder (made when missing), its name
-// from the clock; the saved file's path goes to standard output.
+// Ctrl+S: the frame into the pictures folder (made when missing), named from
+// the clock or, when that BMP or PNG name is taken, the next free number; it
+// never replaces a file. The saved file's path goes to standard output, with
+// why it is still a BMP when the conversion failed; a picture that could not
+// be written is reported on standard error with the path and the reason.
+// Where the browser makes the PNG itself, the frame goes to it instead.
 void save_screenshot(const char* prefix);
-// Reads the finished frame and writes it to name (converted to PNG when convert).
-// Both return the file that holds the picture (the PNG once converted, else the
-// BMP); empty when nothing could be written, which is reported on standard
-// error with the path and the reason, and no partial file is left.
-std::string capture_framebuffer(const char* name, int convert);
-std::string write_bmp(const uint8_t* pixels, int width, int height, const char* name, int convert);
+
+// What a capture left behind.
+struct saved_picture {
+    std::string path;           // the PNG once converted, else the BMP; empty when nothing was written
+    std::string not_saved;      // when nothing was written: "<full path>: <reason>"
+    std::string not_converted;  // when a PNG was asked for and the BMP stayed: the reason
+};
+// Reads the finished frame and writes it to name, replacing what is there
+// (converted to PNG when convert: the converter writes a scratch file beside
+// it, which becomes the PNG only when the converter succeeds). No partial file
+// is left. Nothing is said; the caller reports.
+saved_picture capture_framebuffer(const char* name, int convert);
+saved_picture write_bmp(const uint8_t* pixels, int width, int height, const char* name, int convert);
+// The latest capture_framebuffer's result (halvex-replay checks its --shot files).
+extern saved_picture last_capture;
 
 // The pieces of a capture that need neither GL nor files.
 // BMP rows are laid out as GL packs them at the default alignment of 4:

@@ -1,8 +1,10 @@
-// Where the files the program writes go: beside the program when its folder
-// is writable, as always; otherwise (an installed copy) the lattice file in
-// the user's data folder and screenshots in the user's pictures folder. The
-// OS's own record of those folders comes from the backend where there is one
-// (Windows); elsewhere the XDG rules below, which need no OS call.
+// Where the files the program writes go: an installed copy (known by the tree
+// it stands in, not by what it may write) puts the lattice file in the user's
+// data folder and screenshots in the user's pictures folder; a portable copy
+// writes beside itself, as always, and uses the user's folders only when its
+// own folder cannot be written. The OS's own record of those folders comes
+// from the backend where there is one (Windows); elsewhere the XDG rules
+// below, which need no OS call.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -29,8 +31,24 @@ bool make_folder(const std::string& folder, std::string* why) {
     std::error_code made, checked;
     std::filesystem::create_directories(folder, made);
     if (std::filesystem::is_directory(folder, checked)) return true;
+    // A link whose target is gone would otherwise be "File exists".
+    if (std::filesystem::is_symlink(std::filesystem::symlink_status(folder, checked))) {
+        std::filesystem::path target = std::filesystem::read_symlink(folder, checked);
+        *why = "a link to " + target.string() + ", which does not exist";
+        return false;
+    }
     *why = made ? made.message() : "not a folder";
     return false;
+}
+
+bool installed_program_folder(const std::string& folder) {
+    std::filesystem::path path(folder);
+    if (!path.has_filename()) path = path.parent_path();  // a trailing separator
+    std::string name = path.filename().string();
+    if (name != "bin" && name != "games") return false;
+    std::error_code ec;
+    return std::filesystem::is_regular_file(path.parent_path() / "share" / "applications" / "org.halvex.Halvex.desktop",
+                                            ec);
 }
 
 // XDG paths count only when absolute; a relative one is to be ignored.
@@ -127,7 +145,7 @@ void choose_file_folders() {
     data_folder.clear();
     pictures_folder.clear();
     std::string own = program_folder();
-    if (folder_writable(own.empty() ? "." : own)) return;
+    if (!installed_program_folder(own) && folder_writable(own.empty() ? "." : own)) return;
 
     const char* home = std::getenv("HOME");
     char known[1024];

@@ -90,16 +90,22 @@ void use_headless_display();
 
 // ---- where the program's files go (file_folders.cpp) ----------------------
 // The folders the lattice file and screenshots are written into; empty means
-// the working directory. Both stay empty when the program's own folder is
-// writable (a portable copy, a build folder), so everything lands beside the
-// program as it always has; halvex-replay's --dir keeps them empty too.
+// the working directory. Both stay empty for a portable copy (a build folder,
+// an unpacked zip, a copy anywhere) whose folder is writable, so everything
+// lands beside the program as it always has; halvex-replay's --dir keeps them
+// empty too.
 extern std::string data_folder;
 extern std::string pictures_folder;
-// Start-up: when the program's folder cannot be written, points the folders
-// at the user's own (data: the OS's local application data folder or
-// $XDG_DATA_HOME, each with the program's folder in it; pictures: the OS's
-// Pictures folder or XDG_PICTURES_DIR) and makes the data folder. Where no user
-// folder is known (no HOME) the program's folder stays, and writes there fail.
+// An installed copy's folder: named bin or games, under a prefix whose
+// share/applications holds the program's desktop entry (org.halvex.Halvex.desktop),
+// as `cmake --install` and the package lay it out.
+bool installed_program_folder(const std::string& folder);
+// Start-up: for an installed copy always, for a portable one when its folder
+// cannot be written, points the folders at the user's own (data: the OS's
+// local application data folder or $XDG_DATA_HOME, each with the program's
+// folder in it; pictures: the OS's Pictures folder or XDG_PICTURES_DIR) and
+// makes the data folder. Where no user folder is known (no HOME) the
+// program's folder stays.
 void choose_file_folders();
 // name inside folder; the name as it is when folder is empty.
 std::string file_in_folder(std::string_view folder, std::string_view name);

@@ -104,24 +104,23 @@ TEST_F(write_bmp_test, header_and_padded_rows_read_back) {
     }
 }
 
-TEST_F(write_bmp_test, rewrites_an_existing_file_and_ignores_an_unwritable_name) {
+TEST_F(write_bmp_test, rewrites_an_existing_file_and_reports_an_unwritable_name) {
     std::string name = (dir / "frame.bmp").string();
     {
         std::ofstream old(name, std::ios::binary);
         old << std::string(5000, 'x');
     }
     uint8_t pixels[4] = {1, 2, 3, 0};
-    EXPECT_EQ(write_bmp(pixels, 1, 1, name.c_str(), 0), name);
+    EXPECT_EQ(write_bmp(pixels, 1, 1, name.c_str(), 0).path, name);
     EXPECT_EQ(std::filesystem::file_size(name), 58u);
 
     std::string missing = (dir / "no such folder" / "frame.bmp").string();
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(write_bmp(pixels, 1, 1, missing.c_str(), 1), "");
-    std::string report = testing::internal::GetCapturedStderr();
+    saved_picture failed = write_bmp(pixels, 1, 1, missing.c_str(), 1);
+    EXPECT_EQ(failed.path, "");
     EXPECT_FALSE(std::filesystem::exists(missing));
     EXPECT_FALSE(std::filesystem::exists(dir / "no such folder" / "frame.png"));
-    // Said on standard error, with the path, so it is never taken for saved.
-    EXPECT_NE(report.find("screenshot not saved: " + missing + ": "), std::string::npos) << report;
+    // With the path and the reason, so it is never taken for saved.
+    EXPECT_EQ(failed.not_saved.rfind(missing + ": ", 0), 0u) << failed.not_saved;
 }
 
 }  // namespace

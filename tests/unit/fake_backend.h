@@ -3,7 +3,9 @@
 // real backend is never linked in. Tests queue messages, set the keyboard and
 // window state, and read back what the neutral code asked of the backend.
 #pragma once
+#include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <string>
@@ -142,6 +144,27 @@ void backend_sleep_ms(unsigned milliseconds) { fake.sleeps.push_back(millisecond
 uint32_t backend_thread_id() { return fake.thread_id; }
 int backend_run_program(const char* const*) { return -1; }
 bool backend_program_on_path(const char*) { return false; }
+// Portable stand-ins: the fake's tests run one process at a time.
+std::FILE* backend_create_new_file(const char* name) {
+    if (std::FILE* existing = std::fopen(name, "rb")) {
+        std::fclose(existing);
+        errno = EEXIST;
+        return nullptr;
+    }
+    return std::fopen(name, "wb");
+}
+int backend_rename_new(const char* from, const char* to) {
+    if (std::FILE* existing = std::fopen(to, "rb")) {
+        std::fclose(existing);
+        return EEXIST;
+    }
+    return std::rename(from, to) == 0 ? 0 : errno;
+}
+bool backend_make_png(const uint8_t*, int, int, const char*) { return false; }
+const char* const* backend_png_converters() {
+    static const char* const none[] = {nullptr};
+    return none;
+}
 bool backend_user_folder(user_folder which, char* buffer, unsigned size) {
     const std::string& folder = which == user_folder::data ? fake.user_data_folder : fake.user_pictures_folder;
     if (folder.empty() || folder.size() >= size) return false;

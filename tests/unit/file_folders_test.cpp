@@ -1,7 +1,8 @@
-// Where the program's files go: beside a program whose folder is writable;
-// otherwise the OS's record of the user's folders, else the XDG rules read
-// from the environment and user-dirs.dirs; the program's folder when no user
-// folder is known.
+// Where the program's files go: an installed copy (by its layout) always in
+// the user's folders; a portable one beside itself when its folder is
+// writable, else in the user's folders: the OS's record of them, else the XDG
+// rules read from the environment and user-dirs.dirs; the program's folder
+// when no user folder is known.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -95,16 +96,46 @@ struct folders : ::testing::Test {
     void unwritable_program() { fake.program_path = (dir / "no such folder" / "halvex").string(); }
 };
 
-TEST_F(folders, WritableProgramFolderKeepsEverythingBesideTheProgram) {
-    fake.program_path = (dir / "halvex").string();
-    fake.user_data_folder = (dir / "local").string();
-    fake.user_pictures_folder = (dir / "Pictures").string();
-    data_folder = pictures_folder = "left from before";
-    choose_file_folders();
-    EXPECT_EQ(data_folder, "");
-    EXPECT_EQ(pictures_folder, "");
-    // The test of writing leaves nothing behind, and no user folder is made.
-    EXPECT_TRUE(fs::is_empty(dir));
+// Installed or portable by the tree the program stands in, never by whether
+// its folder can be written: every folder here is writable.
+TEST_F(folders, AnInstalledLayoutUsesTheUsersFoldersAndAPortableOneStaysBesideItself) {
+    struct {
+        const char* what;
+        const char* program;       // below dir
+        const char* desktop_entry; // below dir; null: none
+        bool installed;
+    } cases[] = {
+        {"cmake --install prefix", "prefix/bin/halvex", "prefix/share/applications/org.halvex.Halvex.desktop", true},
+        {"Debian games folder", "usr/games/halvex", "usr/share/applications/org.halvex.Halvex.desktop", true},
+        {"bin without the desktop entry", "prefix/bin/halvex", nullptr, false},
+        {"another program's entry", "prefix/bin/halvex", "prefix/share/applications/org.other.App.desktop", false},
+        {"build folder", "build/app/halvex", "build/share/applications/org.halvex.Halvex.desktop", false},
+        {"a copy beside an installed tree", "prefix/halvex", "prefix/share/applications/org.halvex.Halvex.desktop",
+         false},
+        {"an entry that is a folder", "prefix/bin/halvex", "prefix/share/applications/org.halvex.Halvex.desktop/x",
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::path case_dir = dir / "case";
+        fs::create_directories((case_dir / c.program).parent_path());
+        if (c.desktop_entry) {
+            fs::create_directories((case_dir / c.desktop_entry).parent_path());
+            std::ofstream(case_dir / c.desktop_entry) << "[Desktop Entry]\n";
+        }
+        fake.program_path = (case_dir / c.program).string();
+        fake.user_data_folder = (dir / "local").string();
+        fake.user_pictures_folder = (dir / "Pictures").string();
+        data_folder = pictures_folder = "left from before";
+        choose_file_folders();
+        EXPECT_EQ(installed_program_folder((case_dir / c.program).parent_path().string()), c.installed);
+        EXPECT_EQ(data_folder, c.installed ? (dir / "local" / "Halvex").string() : "");
+        EXPECT_EQ(pictures_folder, c.installed ? fake.user_pictures_folder : "");
+        // The test of writing leaves nothing behind the program.
+        EXPECT_FALSE(fs::exists((case_dir / c.program).parent_path() / "halvex-write-test.tmp"));
+        fs::remove_all(case_dir);
+        fs::remove_all(dir / "local");
+    }
 }
 
 TEST_F(folders, UnwritableProgramFolderUsesTheOsRecordOfTheUsersFolders) {
@@ -132,6 +163,13 @@ TEST(MakeFolder, MakesParentsAndRefusesAFile) {
     EXPECT_FALSE(why.empty());
     EXPECT_FALSE(make_folder((dir / "file" / "below").string(), &why));
     EXPECT_TRUE(fs::is_regular_file(dir / "file"));
+#ifndef _WIN32
+    // A link to a folder that is gone says so, not "File exists".
+    fs::create_symlink(dir / "gone", dir / "Pictures");
+    EXPECT_FALSE(make_folder((dir / "Pictures").string(), &why));
+    EXPECT_EQ(why, "a link to " + (dir / "gone").string() + ", which does not exist");
+    EXPECT_FALSE(fs::exists(dir / "gone"));
+#endif
     fs::remove_all(dir);
 }
 

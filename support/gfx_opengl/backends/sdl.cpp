@@ -20,6 +20,10 @@
 //    digitizer flags, pointer warp, unlink, SDL_Delay, SDL_ThreadID,
 //    posix_spawnp + waitpid (no shell) and a PATH search.
 //  - user folders: none (the XDG rules are neutral code).
+//  - files that never replace another: open with O_EXCL, renameat2 with
+//    RENAME_NOREPLACE (a hard link and unlink where the file system lacks it).
+//  - pictures: files, converted by ImageMagick 7's `magick` or version 6's
+//    `convert`.
 // Does not implement:
 //  - display-mode changes (the window takes the desktop size as it is), DPI
 //    awareness calls (sizes are in pixels already), window re-creation.
@@ -411,3 +415,29 @@ bool backend_program_on_path(const char* name) {
 // POSIX systems keep no record of the user's folders; the neutral code follows
 // the XDG rules.
 bool backend_user_folder(user_folder, char*, unsigned) { return false; }
+
+std::FILE* backend_create_new_file(const char* name) {
+    int fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) return nullptr;
+    std::FILE* file = fdopen(fd, "wb");
+    if (!file) close(fd);
+    return file;
+}
+
+int backend_rename_new(const char* from, const char* to) {
+    if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+    // A file system without the flag: a second name that cannot replace,
+    // then the first one goes.
+    if (link(from, to) != 0) return errno;
+    unlink(from);
+    return 0;
+}
+
+bool backend_make_png(const uint8_t*, int, int, const char*) { return false; }
+
+// Many Linux systems still ship ImageMagick 6, which has only `convert`.
+const char* const* backend_png_converters() {
+    static const char* const converters[] = {"magick", "convert", nullptr};
+    return converters;
+}

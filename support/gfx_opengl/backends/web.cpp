@@ -26,17 +26,19 @@
 //    hidden (the loop does not run then, and the next step must not cover it).
 //  - services: a fixed program path in the in-memory file system, chdir,
 //    navigator.maxTouchPoints as digitizer flags, a queued pointer move for a
-//    pointer warp, unlink, sleeping through Asyncify, and
-//    one program on the "path": "magick", whose one use (BMP to PNG) is done
-//    here with the browser's PNG encoder and ends in a download.
+//    pointer warp, unlink, sleeping through Asyncify; files that never replace
+//    another, checked and made in one call.
+//  - pictures: the browser's PNG encoder (web_png.js), ending in a download.
 // Does not implement:
-//  - always-on-top and minimising (a page cannot), a real pointer warp, other
+//  - always-on-top and minimising (a page cannot), a real pointer warp,
 //    external programs (a page runs none), user folders (none are needed).
 //  - the generic Shift/Ctrl/Alt codes 0x10-0x12: the neutral pump derives them
 //    from the sided codes 0xA0-0xA5 this file reports.
 #include <emscripten.h>
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -217,45 +219,6 @@ EM_JS(void, web_show_cursor, (int shown), { Module["canvas"].style.cursor = show
 
 EM_JS(int, web_max_touch_points, (), { return navigator.maxTouchPoints || 0; });
 
-// Reads a 24-bit BMP from the file system, writes it as PNG with the browser's
-// encoder and offers that file as a download. 0 on success.
-EM_JS(int, web_bmp_to_png, (const char* bmp_name, const char* png_name), {
-    let bmp;
-    try { bmp = FS.readFile(UTF8ToString(bmp_name)); } catch (e) { return -1; }
-    const view = new DataView(bmp.buffer, bmp.byteOffset, bmp.byteLength);
-    if (bmp.length < 54 || bmp[0] !== 0x42 || bmp[1] !== 0x4D || view.getUint16(28, true) !== 24) return -1;
-    const offset = view.getUint32(10, true), width = view.getInt32(18, true), rows = view.getInt32(22, true);
-    const height = Math.abs(rows), stride = (width * 3 + 3) & ~3;
-    if (width <= 0 || height === 0 || offset + stride * height > bmp.length) return -1;
-    const canvas = document.createElement("canvas");
-    canvas.width = width;
-    canvas.height = height;
-    const context = canvas.getContext("2d");
-    const image = context.createImageData(width, height);
-    for (let y = 0; y < height; y++) {
-        const source = offset + (rows > 0 ? height - 1 - y : y) * stride;
-        for (let x = 0; x < width; x++) {
-            const out = (y * width + x) * 4, p = source + x * 3;
-            image.data[out] = bmp[p + 2];
-            image.data[out + 1] = bmp[p + 1];
-            image.data[out + 2] = bmp[p];
-            image.data[out + 3] = 255;
-        }
-    }
-    context.putImageData(image, 0, 0);
-    const png = Uint8Array.from(atob(canvas.toDataURL("image/png").split(",")[1]), (c) => c.charCodeAt(0));
-    const name = UTF8ToString(png_name);
-    FS.writeFile(name, png);
-    const link = document.createElement("a");
-    link.href = URL.createObjectURL(new Blob([png], {type: "image/png"}));
-    link.download = name.substring(name.lastIndexOf("/") + 1);
-    document.body.appendChild(link);
-    link.click();
-    link.remove();
-    setTimeout(() => URL.revokeObjectURL(link.href), 60000);
-    return 0;
-});
-
 // ---- display and window ----------------------------------------------------
 
 // The page is the display: the canvas's place is its own origin.
@@ -377,14 +340,35 @@ void backend_sleep_ms(unsigned milliseconds) { emscripten_sleep(milliseconds); }
 
 uint32_t backend_thread_id() { return 1; }
 
-// The one external program the system runs is the PNG converter, called as
-// magick -quality Q in.bmp out.png; here the page's encoder stands in for it.
-int backend_run_program(const char* const* argv) {
-    if (!argv || !argv[0] || std::strcmp(argv[0], "magick") != 0) return -1;
-    int n = 0;
-    while (argv[n]) ++n;
-    if (n != 5 || std::strcmp(argv[1], "-quality") != 0) return -1;
-    return web_bmp_to_png(argv[3], argv[4]) == 0 ? 0 : 1;
+// A page runs no other program.
+int backend_run_program(const char* const*) { return -1; }
+
+bool backend_program_on_path(const char*) { return false; }
+
+// The in-memory file system has one user, this program, so a test and the
+// step that follows cannot be come between.
+std::FILE* backend_create_new_file(const char* name) {
+    int fd = open(name, O_WRONLY | O_CREAT | O_EXCL, 0666);
+    if (fd < 0) return nullptr;
+    std::FILE* file = fdopen(fd, "wb");
+    if (!file) close(fd);
+    return file;
 }
 
-bool backend_program_on_path(const char* name) { return name && std::strcmp(name, "magick") == 0; }
+int backend_rename_new(const char* from, const char* to) {
+    if (access(to, F_OK) == 0) return EEXIST;
+    return rename(from, to) == 0 ? 0 : errno;
+}
+
+// web_png.js: the browser's own encoder, off the frame, and a download.
+extern "C" void halvex_web_png(const uint8_t* pixels, int width, int height, const char* name);
+
+bool backend_make_png(const uint8_t* pixels, int width, int height, const char* name) {
+    halvex_web_png(pixels, width, height, name);
+    return true;
+}
+
+const char* const* backend_png_converters() {
+    static const char* const none[] = {nullptr};
+    return none;
+}

@@ -19,7 +19,9 @@
 //    digitizer flags, SetCursorPos, DeleteFileA, Sleep, the thread id, starting
 //    a program directly (CreateProcessA, no command interpreter) and waiting
 //    for it, and a search for a program by the system's own search order;
-//    the local application data and Pictures known folders.
+//    the local application data and Pictures known folders; files that never
+//    replace another (CreateFileA with CREATE_NEW, MoveFileExA without
+//    MOVEFILE_REPLACE_EXISTING); pictures as files, converted by `magick`.
 // Does not implement:
 //  - display-mode changes: the window takes the display as it is, and the
 //    close sequence only restores the registry mode for safety.
@@ -31,7 +33,12 @@
 #include <knownfolders.h>
 #include <shlobj.h>
 
+#include <fcntl.h>
+#include <io.h>
+
+#include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -305,4 +312,46 @@ bool backend_user_folder(user_folder which, char* buffer, unsigned size) {
     }
     CoTaskMemFree(wide);
     return ok;
+}
+
+// The C library's code for the file errors the neutral code tells apart.
+static int errno_of(DWORD error) {
+    switch (error) {
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS: return EEXIST;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND: return ENOENT;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL: return ENOSPC;
+    default: return EACCES;
+    }
+}
+
+std::FILE* backend_create_new_file(const char* name) {
+    HANDLE handle = CreateFileA(name, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        errno = errno_of(GetLastError());
+        return nullptr;
+    }
+    int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
+    if (fd < 0) {
+        CloseHandle(handle);
+        return nullptr;
+    }
+    std::FILE* file = _fdopen(fd, "wb");
+    if (!file) _close(fd);
+    return file;
+}
+
+// MoveFileEx without MOVEFILE_REPLACE_EXISTING fails when the target exists.
+int backend_rename_new(const char* from, const char* to) {
+    return MoveFileExA(from, to, 0) ? 0 : errno_of(GetLastError());
+}
+
+bool backend_make_png(const uint8_t*, int, int, const char*) { return false; }
+
+// Only `magick`: `convert` on Windows is the system's disk converter.
+const char* const* backend_png_converters() {
+    static const char* const converters[] = {"magick", nullptr};
+    return converters;
 }
