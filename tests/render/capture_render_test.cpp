@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@ namespace {
 
 // An odd width, so every row carries a padding byte.
 constexpr int width = 641, height = 479;
+constexpr rlim_t bmp_size = 54 + 1924 * height;
 
 std::vector<uint8_t> read_file(const fs::path& name) {
     std::ifstream in(name, std::ios::binary);
@@ -155,44 +157,61 @@ TEST_F(capture, screenshot_goes_into_the_pictures_folder_made_when_missing_and_s
     EXPECT_EQ(said, "halvex: screenshot saved: " + png.string() + "\n");
 }
 
-// A pictures folder that is a file, one below a file, a disk that fills up
-// (a file-size limit stands in for it): the failure is said with the path and
+// A file-size limit stands in for a disk that fills; SIGXFSZ is ignored so a
+// write past it fails with EFBIG instead of ending the process.
+struct file_size_limit {
+    rlimit saved;
+    explicit file_size_limit(rlim_t bytes) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &saved);
+        rlimit limit = saved;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~file_size_limit() {
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, SIG_DFL);
+    }
+};
+
+// A pictures folder that is a file, one below a file, a link to a folder that
+// is gone, a disk that fills up: the failure is said with the path and
 // the reason, nothing is said to be saved, and no partial file stays.
 TEST_F(capture, a_screenshot_that_cannot_be_written_is_reported_and_never_called_saved) {
     std::ofstream(dir / "file") << "not a folder";
+    fs::create_symlink(dir / "gone", dir / "link");
     struct {
         const char* what;
         fs::path folder;
         rlim_t file_size_limit;
-        const char* reason;
+        std::string reason;
     } cases[] = {
         {"pictures folder is a file", dir / "file", RLIM_INFINITY, ""},
         {"pictures folder below a file", dir / "file" / "Pictures", RLIM_INFINITY, ""},
+        {"pictures folder a dangling link", dir / "link", RLIM_INFINITY,
+         "a link to " + (dir / "gone").string() + ", which does not exist"},
         {"disk full", dir / "Pictures", 4096, "File too large"},
+        // Only the last bytes, flushed when the file is closed, find the disk full.
+        {"disk full at close", dir / "Pictures", bmp_size - 1, "File too large"},
     };
-    std::signal(SIGXFSZ, SIG_IGN);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         pictures_folder = c.folder.string();
-        rlimit saved_limit;
-        getrlimit(RLIMIT_FSIZE, &saved_limit);
-        rlimit limit = saved_limit;
-        limit.rlim_cur = c.file_size_limit;
-        setrlimit(RLIMIT_FSIZE, &limit);
         testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();
-        save_screenshot("Halvex");
+        {
+            file_size_limit limit(c.file_size_limit);
+            save_screenshot("Halvex");
+        }
         std::string said = testing::internal::GetCapturedStdout();
         std::string report = testing::internal::GetCapturedStderr();
-        setrlimit(RLIMIT_FSIZE, &saved_limit);
         EXPECT_EQ(said, "");
         std::string start = "halvex: screenshot not saved: " + (c.folder / "Halvex_").string();
         EXPECT_EQ(report.substr(0, start.size()), start) << report;
-        EXPECT_NE(report.find(std::string(".bmp: ") + c.reason), std::string::npos) << report;
+        EXPECT_NE(report.find(".bmp: " + c.reason), std::string::npos) << report;
         EXPECT_TRUE(fs::is_regular_file(dir / "file"));
         EXPECT_FALSE(fs::exists(dir / "Pictures") && !fs::is_empty(dir / "Pictures"));
     }
-    std::signal(SIGXFSZ, SIG_DFL);
 }
 
 TEST_F(capture, names_reach_the_converter_whole_and_never_a_shell) {
@@ -204,22 +223,126 @@ TEST_F(capture, names_reach_the_converter_whole_and_never_a_shell) {
     EXPECT_FALSE(fs::exists("pwned2"));
 }
 
-TEST_F(capture, without_a_converter_the_bmp_stays) {
-    setenv("PATH", bin_folder().c_str(), 1);
-    capture_framebuffer("frame.bmp", 1);
-    EXPECT_TRUE(fs::exists("frame.bmp"));
-    EXPECT_FALSE(fs::exists("frame.png"));
+// Files in a folder, by name, with their sizes.
+std::map<std::string, uintmax_t> listing(const fs::path& folder) {
+    std::map<std::string, uintmax_t> files;
+    for (const auto& entry : fs::directory_iterator(folder))
+        files[entry.path().filename().string()] = entry.is_regular_file() ? entry.file_size() : 0;
+    return files;
 }
 
-TEST_F(capture, a_png_left_from_before_counts_as_converted) {
-    setenv("PATH", bin_folder().c_str(), 1);
-    std::ofstream("frame.png") << "old";
-    capture_framebuffer("frame.bmp", 1);
-    EXPECT_FALSE(fs::exists("frame.bmp"));
-    EXPECT_TRUE(fs::exists("frame.png"));
+// Only a converter that ends with status 0 makes the PNG, which then takes
+// the picture's name; otherwise the BMP stays and is said to be saved, with
+// why it is no PNG, and the converter's scratch file goes. Beside the program
+// and in a pictures folder alike.
+TEST_F(capture, the_png_is_kept_only_when_the_converter_succeeds) {
+    struct {
+        const char* what;
+        const char* converter;  // the stand-in magick's script; null: no converter at all
+        rlim_t file_size_limit;
+        bool converted;
+        const char* reason;
+    } cases[] = {
+        {"converts", "/bin/cp \"$3\" \"$4\"\n", RLIM_INFINITY, true, ""},
+        {"half a PNG, then fails", "printf '\\211PNG\\r\\n\\032\\n\\0\\0\\0\\rIHDR' > \"$4\"\nexit 1\n", RLIM_INFINITY,
+         false, "magick failed (exit status 1)"},
+        {"disk fills while converting", "/bin/cat \"$3\" \"$3\" > \"$4\"\n", bmp_size + 4096, false,
+         "magick failed (exit status 1)"},
+        {"succeeds without writing", "exit 0\n", RLIM_INFINITY, false, "magick wrote no file"},
+        {"killed", "kill -9 $$\n", RLIM_INFINITY, false, "magick failed (exit status 137)"},
+        {"no converter", nullptr, RLIM_INFINITY, false, "ImageMagick (magick or convert) not found"},
+    };
+    double (*saved_clock)() = get_time;
+    get_time = [] { return 12.34; };
+    for (const char* folder : {"", "Pictures"}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.what << (*folder ? " in a pictures folder" : " beside the program"));
+            fs::path bin = bin_folder();
+            if (c.converter) {
+                std::ofstream(bin / "magick") << "#!/bin/sh\n" << c.converter;
+                fs::permissions(bin / "magick", fs::perms::owner_all);
+            }
+            setenv("PATH", bin.c_str(), 1);
+            fs::path where = *folder ? dir / folder : dir;
+            pictures_folder = *folder ? where.string() : "";
+            testing::internal::CaptureStdout();
+            {
+                file_size_limit limit(c.file_size_limit);
+                save_screenshot("Halvex");
+            }
+            std::string said = testing::internal::GetCapturedStdout();
+            fs::path bmp = where / "Halvex_00041.bmp", png = where / "Halvex_00041.png";
+            std::map<std::string, uintmax_t> left = listing(where);
+            left.erase("bin");
+            if (c.converted) {
+                EXPECT_EQ(said, "halvex: screenshot saved: " + png.string() + "\n");
+                EXPECT_EQ(left, (std::map<std::string, uintmax_t>{{"Halvex_00041.png", bmp_size}}));
+            } else {
+                EXPECT_EQ(said, "halvex: screenshot saved: " + bmp.string() + " (not converted to PNG: " + c.reason +
+                                    ")\n");
+                EXPECT_EQ(left, (std::map<std::string, uintmax_t>{{"Halvex_00041.bmp", bmp_size}}));
+            }
+            fs::remove(bmp);
+            fs::remove(png);
+            fs::remove_all(bin);
+        }
+    }
+    get_time = saved_clock;
 }
 
-// `magick` is preferred where it exists, and gets the quality and the two names.
+// Earlier pictures keep their bytes: a taken BMP or PNG name moves the new
+// one to the next free number, and a PNG that appears under the name while
+// the converter runs (another copy of the program) is not replaced either.
+TEST_F(capture, a_screenshot_never_replaces_a_file) {
+    fs::path pictures = dir / "Pictures";
+    fs::create_directory(pictures);
+    std::ofstream(pictures / "Halvex_00041.png") << "an old 64x64 picture";
+    std::ofstream(pictures / "Halvex_00042.bmp") << "an old BMP";
+    std::ofstream(pictures / "Halvex_00099.png") << "another";
+    const std::map<std::string, uintmax_t> earlier = listing(pictures);
+    pictures_folder = pictures.string();
+    struct {
+        const char* what;
+        const char* converter;
+        const char* saved;  // below pictures
+        const char* reason;
+    } cases[] = {
+        {"converts", "/bin/cp \"$3\" \"$4\"\n", "Halvex_00043.png", ""},
+        {"no converter", nullptr, "Halvex_00044.bmp", ""},
+        {"the PNG's name taken meanwhile", "/bin/cp \"$3\" \"$4\"\necho other > \"${3%.bmp}.png\"\n",
+         "Halvex_00045.bmp", "Halvex_00045.png exists already"},
+    };
+    double (*saved_clock)() = get_time;
+    get_time = [] { return 12.34; };
+    std::map<std::string, uintmax_t> expected = earlier;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::path bin = bin_folder();
+        if (c.converter) {
+            std::ofstream(bin / "magick") << "#!/bin/sh\n" << c.converter;
+            fs::permissions(bin / "magick", fs::perms::owner_all);
+        }
+        setenv("PATH", bin.c_str(), 1);
+        testing::internal::CaptureStdout();
+        save_screenshot("Halvex");
+        std::string said = testing::internal::GetCapturedStdout();
+        fs::remove_all(bin);
+        std::string reason = *c.reason ? (pictures / c.reason).string() : "";
+        if (!c.converter) reason = "ImageMagick (magick or convert) not found";
+        std::string expected_said = "halvex: screenshot saved: " + (pictures / c.saved).string();
+        if (!reason.empty()) expected_said += " (not converted to PNG: " + reason + ")";
+        EXPECT_EQ(said, expected_said + "\n");
+        expected[c.saved] = bmp_size;
+        if (std::string(c.what) == "the PNG's name taken meanwhile") expected["Halvex_00045.png"] = 6;
+        EXPECT_EQ(listing(pictures), expected);
+    }
+    get_time = saved_clock;
+    std::ifstream old(pictures / "Halvex_00041.png");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(old), {}), "an old 64x64 picture");
+}
+
+// `magick` is preferred where it exists, and gets the quality, the BMP and the
+// scratch name it writes, which ends in ".png" so it picks the format.
 TEST_F(capture, magick_is_run_with_quality_95_and_both_names) {
     fs::path bin = bin_folder();
     fs::path script = bin / "magick";
@@ -228,11 +351,12 @@ TEST_F(capture, magick_is_run_with_quality_95_and_both_names) {
                              "/bin/cp \"$3\" \"$4\"\n";
     fs::permissions(script, fs::perms::owner_all);
     setenv("PATH", (bin.string() + ":" + saved_path).c_str(), 1);
-    capture_framebuffer("frame.bmp", 1);
+    EXPECT_EQ(capture_framebuffer("frame.bmp", 1).path, "frame.png");
     std::vector<uint8_t> args = read_file("magick_args");
-    EXPECT_EQ(std::string(args.begin(), args.end()), "-quality|95|frame.bmp|frame.png|");
+    EXPECT_EQ(std::string(args.begin(), args.end()), "-quality|95|frame.bmp|.frame.converting.png|");
     EXPECT_FALSE(fs::exists("frame.bmp"));
-    EXPECT_EQ(fs::file_size("frame.png"), 54u + 1924u * height);  // the stand-in's copy
+    EXPECT_FALSE(fs::exists(".frame.converting.png"));
+    EXPECT_EQ(fs::file_size("frame.png"), bmp_size);  // the stand-in's copy
 }
 
 }  // namespace
