@@ -86,7 +86,8 @@ saved_picture last_capture;
 
 static saved_picture not_saved(const std::string& path, std::string why) {
     saved_picture failed;
-    failed.not_saved = shown_path(path) + ": " + why;
+    failed.not_saved = why;
+    failed.not_saved_path = shown_path(path);
     return failed;
 }
 
@@ -219,7 +220,8 @@ static saved_picture save_under_free_number(const uint8_t* pixels, const char* p
 }
 
 static void report_not_saved(const saved_picture& failed) {
-    std::fprintf(stderr, "halvex: screenshot not saved: %s\n", failed.not_saved.c_str());
+    std::fprintf(stderr, "halvex: screenshot not saved: %s: %s\n", failed.not_saved_path.c_str(),
+                 failed.not_saved.c_str());
 }
 
 static void say_saved(const std::string& shown, const std::string& not_converted) {

@@ -15,7 +15,8 @@ void save_screenshot(const char* prefix);
 // What a capture left behind.
 struct saved_picture {
     std::string path;           // the PNG once converted, else the BMP; empty when nothing was written
-    std::string not_saved;      // when nothing was written: "<full path>: <reason>"
+    std::string not_saved;      // when nothing was written: the reason
+    std::string not_saved_path; // and the full path of the file that could not be
     std::string not_converted;  // when a PNG was asked for and the BMP stayed: the reason
 };
 // Reads the finished frame and writes it to name, replacing what is there

@@ -120,7 +120,8 @@ TEST_F(write_bmp_test, rewrites_an_existing_file_and_reports_an_unwritable_name)
     EXPECT_FALSE(std::filesystem::exists(missing));
     EXPECT_FALSE(std::filesystem::exists(dir / "no such folder" / "frame.png"));
     // With the path and the reason, so it is never taken for saved.
-    EXPECT_EQ(failed.not_saved.rfind(missing + ": ", 0), 0u) << failed.not_saved;
+    EXPECT_EQ(failed.not_saved_path, missing);
+    EXPECT_EQ(failed.not_saved, "No such file or directory");
 }
 
 }  // namespace

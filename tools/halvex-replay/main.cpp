@@ -4,17 +4,21 @@
 // the same script give the same figures bit for bit. Used to record
 // demonstrations (--shot) and to analyse a run (--csv, --dump).
 #include <algorithm>
+#include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/frame_loop.h"
+#include "support/gfx_opengl/capture.h"
 #include "support/gfx_opengl/gfx_opengl.h"
 #include "support/gfx_opengl/input_script.h"
 
@@ -45,20 +49,59 @@ const char usage[] =
     "usage: halvex-replay [--keys FILE | --random-keys SEED] [--frames N] [--frame-time S]\n"
     "                     [--size WxH] [--dir DIR] [--csv FILE] [--dump FRAME=FILE]...\n"
     "                     [--shot FRAME=FILE.bmp]... [--png] [--touch] [--rss]\n"
-    "       halvex-replay --version\n";
+    "       halvex-replay --help | --version\n"
+    "\n"
+    "Runs Halvex's start-up and frame loop with no display, driven by a key script\n"
+    "(or random keys) and a clock in which every frame lasts the same time, so two\n"
+    "runs of one script give the same figures bit for bit.\n"
+    "\n"
+    "  --keys FILE          the key script: lines of TICK down|up|press KEY\n"
+    "  --random-keys SEED   random presses and holds of every key instead\n"
+    "  --frames N           frames to run (600)\n"
+    "  --frame-time S       seconds per frame (0.012)\n"
+    "  --size WxH           the drawable size (1920x1080)\n"
+    "  --dir DIR            the folder the program writes into (.)\n"
+    "  --csv FILE           the figures of every frame\n"
+    "  --dump FRAME=FILE    the particles after that frame\n"
+    "  --shot FRAME=FILE    that frame as a BMP (with --png also a PNG)\n"
+    "  --touch, --rss       behave as on a touch screen; add resident memory to the CSV\n"
+    "\n"
+    "Exit status: 0 when the run ends, 2 when an argument is wrong or a file cannot\n"
+    "be read or written.\n";
 
-[[noreturn]] void fail(const std::string& why) {
-    std::fprintf(stderr, "halvex-replay: %s\n%s", why.c_str(), usage);
+// Every failure: one line, "halvex-replay: <what>: <path>: <reason>", status 2.
+[[noreturn]] void fail(const std::string& what, const std::string& path, const std::string& why) {
+    std::fprintf(stderr, "halvex-replay: %s: %s: %s\n", what.c_str(), path.c_str(), why.c_str());
     std::exit(2);
 }
 
-frame_file parse_frame_file(const std::string& arg) {
+// A wrong argument: the same line, and where to read more.
+[[noreturn]] void bad_argument(const std::string& option, const std::string& value, const std::string& why) {
+    std::string shown = value.empty() ? option : option + ": " + value;
+    std::fprintf(stderr, "halvex-replay: %s: %s\nTry 'halvex-replay --help' for more information.\n", shown.c_str(),
+                 why.c_str());
+    std::exit(2);
+}
+
+// The whole text as a whole number (sign allowed, blanks not), within [low, high].
+long whole_number(const std::string& option, const std::string& text, long low, long high) {
+    long value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || end != text.data() + text.size() || error == std::errc::invalid_argument)
+        bad_argument(option, text, "not a whole number");
+    if (error == std::errc::result_out_of_range || value < low || value > high)
+        bad_argument(option, text, "must be from " + std::to_string(low) + " to " + std::to_string(high));
+    return value;
+}
+
+frame_file parse_frame_file(const std::string& option, const std::string& arg) {
     size_t eq = arg.find('=');
-    if (eq == std::string::npos || eq == 0 || eq + 1 == arg.size()) fail("expected FRAME=FILE, got " + arg);
-    char* end;
-    long frame = std::strtol(arg.c_str(), &end, 10);
-    if (end != arg.c_str() + eq || frame < 0) fail("bad frame number in " + arg);
-    return {frame, std::filesystem::absolute(arg.substr(eq + 1)).string()};
+    if (eq == std::string::npos || eq + 1 == arg.size()) bad_argument(option, arg, "not FRAME=FILE");
+    long frame = whole_number(option, arg.substr(0, eq), 0, std::numeric_limits<long>::max());
+    std::error_code ec;
+    std::filesystem::path path = std::filesystem::absolute(arg.substr(eq + 1), ec);
+    if (ec) bad_argument(option, arg, ec.message());
+    return {frame, path.string()};
 }
 
 options parse_options(int argc, char** argv) {
@@ -66,36 +109,43 @@ options parse_options(int argc, char** argv) {
     for (int i = 1; i < argc; i++) {
         std::string a = argv[i];
         auto value = [&]() -> std::string {
-            if (i + 1 >= argc) fail(a + " needs a value");
+            if (i + 1 >= argc) bad_argument(a, "(none)", "needs a value");
             return argv[++i];
         };
-        if (a == "--version" && argc == 2) {
+        if ((a == "--version" || a == "--help") && argc > 2) {
+            bad_argument(a, argv[i == 1 ? 2 : 1], "takes no other argument");
+        } else if (a == "--version") {
             std::printf("halvex-replay %s\n", HALVEX_VERSION);
+            std::exit(0);
+        } else if (a == "--help") {
+            std::fputs(usage, stdout);
             std::exit(0);
         } else if (a == "--keys") {
             o.keys = value();
         } else if (a == "--random-keys") {
             o.random_keys = true;
-            o.seed = static_cast<unsigned>(std::strtoul(value().c_str(), nullptr, 10));
+            o.seed = static_cast<unsigned>(whole_number(a, value(), 0, std::numeric_limits<unsigned>::max()));
         } else if (a == "--frames") {
-            o.frames = std::strtol(value().c_str(), nullptr, 10);
-            if (o.frames < 1) fail("--frames must be at least 1");
+            o.frames = whole_number(a, value(), 1, 100000000);
         } else if (a == "--frame-time") {
-            o.frame_time = std::strtod(value().c_str(), nullptr);
-            if (!(o.frame_time > 0 && o.frame_time < 10)) fail("--frame-time must be between 0 and 10 seconds");
+            std::string v = value();
+            auto [end, error] = std::from_chars(v.data(), v.data() + v.size(), o.frame_time);
+            if (v.empty() || end != v.data() + v.size() || error != std::errc()) bad_argument(a, v, "not a number");
+            if (!(o.frame_time > 0 && o.frame_time < 10)) bad_argument(a, v, "must be between 0 and 10 seconds");
         } else if (a == "--size") {
             std::string v = value();
-            if (std::sscanf(v.c_str(), "%dx%d", &o.width, &o.height) != 2 || o.width < 1 || o.height < 1 ||
-                o.width > 16384 || o.height > 16384)
-                fail("--size must be WxH");
+            size_t x = v.find('x');
+            if (x == std::string::npos) bad_argument(a, v, "not WxH");
+            o.width = static_cast<int>(whole_number(a, v.substr(0, x), 1, 16384));
+            o.height = static_cast<int>(whole_number(a, v.substr(x + 1), 1, 16384));
         } else if (a == "--dir") {
             o.dir = value();
         } else if (a == "--csv") {
             o.csv = value();
         } else if (a == "--dump") {
-            o.dumps.push_back(parse_frame_file(value()));
+            o.dumps.push_back(parse_frame_file(a, value()));
         } else if (a == "--shot") {
-            o.shots.push_back(parse_frame_file(value()));
+            o.shots.push_back(parse_frame_file(a, value()));
         } else if (a == "--png") {
             o.png = true;
         } else if (a == "--touch") {
@@ -103,10 +153,10 @@ options parse_options(int argc, char** argv) {
         } else if (a == "--rss") {
             o.rss = true;
         } else {
-            fail("unknown option " + a);
+            bad_argument(a, "", "unknown option");
         }
     }
-    if (!o.keys.empty() && o.random_keys) fail("--keys and --random-keys exclude each other");
+    if (!o.keys.empty() && o.random_keys) bad_argument("--keys", o.keys, "--random-keys excludes it");
     return o;
 }
 
@@ -154,14 +204,25 @@ long rss_kb() {
     return resident * 4;
 }
 
+// A file written through stdio that is known to be whole only once closed.
+void close_written(FILE* f, const char* what, const std::string& path) {
+    bool failed = std::ferror(f) != 0;
+    int error = errno;
+    if (std::fclose(f) != 0) {
+        failed = true;
+        error = errno;
+    }
+    if (failed) fail(what, path, std::strerror(error ? error : EIO));
+}
+
 void write_dump(const std::string& path) {
     FILE* f = std::fopen(path.c_str(), "w");
-    if (!f) fail("cannot write " + path);
+    if (!f) fail("cannot write dump", path, std::strerror(errno));
     std::fprintf(f, "x,y,xp,yp,momentum\n");
     for (int i = 0; i < beam.count; i++)
         std::fprintf(f, "%.17g,%.17g,%.17g,%.17g,%.17g\n", beam.x[i], beam.y[i], beam.xp[i], beam.yp[i],
                      beam.momentum[i]);
-    std::fclose(f);
+    close_written(f, "cannot write dump", path);
 }
 
 // The frame whose number is wanted, or the first one after it when that number
@@ -176,21 +237,25 @@ int main(int argc, char** argv) {
     std::vector<script_event> events;
     if (!o.keys.empty()) {
         std::ifstream in(o.keys, std::ios::binary);
-        if (!in) fail("cannot read " + o.keys);
+        std::error_code ec;
+        if (std::filesystem::is_directory(o.keys, ec)) fail("cannot read key script", o.keys, "Is a directory");
+        if (!in) fail("cannot read key script", o.keys, std::strerror(errno));
         std::stringstream text;
         text << in.rdbuf();
         input_script script = parse_input_script(text.str());
-        if (!script.error.empty()) fail(o.keys + ": " + script.error);
+        if (!script.error.empty()) fail("bad key script", o.keys, script.error);
         events = std::move(script.events);
     }
 
     FILE* csv = nullptr;
     if (!o.csv.empty()) {
         csv = std::fopen(o.csv.c_str(), "w");
-        if (!csv) fail("cannot write " + o.csv);
+        if (!csv) fail("cannot write CSV", o.csv, std::strerror(errno));
     }
-    std::filesystem::create_directories(o.dir);
-    std::string dir = std::filesystem::absolute(o.dir).string();
+    std::string why;
+    if (!make_folder(o.dir, &why)) fail("cannot make folder", o.dir, why);
+    std::error_code ec;
+    std::string dir = std::filesystem::absolute(o.dir, ec).string();
     working_folder = dir.c_str();
 
     use_headless_display();
@@ -199,7 +264,7 @@ int main(int argc, char** argv) {
     if (o.random_keys) events = random_script(o.seed, static_cast<uint32_t>(o.frames) * 3, o.touch);
     input_use_script(events.data(), static_cast<uint32_t>(events.size()));
 
-    if (!start_up(nullptr)) fail("the display reports no size");
+    if (!start_up(nullptr)) fail("cannot start", "--size", "the display reports no size");
     if (o.touch) beam.touch_screen = 1;
 
     if (csv) {
@@ -217,8 +282,14 @@ int main(int argc, char** argv) {
         for (const frame_file& s : o.shots)
             if (due(s, frame, previous_frame)) frame_capture_name = s.path.c_str();
         frame_capture_png = o.png;
+        const char* shot = frame_capture_name;
+        last_capture = saved_picture{};
 
         bool quit = run_frame();
+
+        if (shot && !last_capture.not_saved.empty()) fail("cannot write shot", shot, last_capture.not_saved);
+        if (shot && !last_capture.not_converted.empty())
+            fail("cannot convert shot to PNG", shot, last_capture.not_converted);
 
         for (const frame_file& d : o.dumps)
             if (due(d, frame, previous_frame)) write_dump(d.path);
@@ -234,6 +305,6 @@ int main(int argc, char** argv) {
         previous_frame = frame;
         if (quit) break;
     }
-    if (csv) std::fclose(csv);
+    if (csv) close_written(csv, "cannot write CSV", o.csv);
     return 0;
 }
