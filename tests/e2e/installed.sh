@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# An installed copy (cmake --install into a prefix) is known by its layout, not
+# by what it may write: run as root, and as an ordinary user who owns the
+# prefix, it writes its lattice file into ~/.local/share/halvex and its
+# screenshot into ~/Pictures, and nothing beside itself.
+# Called as: installed.sh <path-to-halvex> [<bin-dir>]
+set -euo pipefail
+source "$(dirname "$0")/../x_server.sh"
+begin_x_session
+fail() { echo "installed.sh: $*" >&2; exit 1; }
+chmod 755 "$work"
+
+start_x_server DISPLAY 1280x720 || fail "no X server could be started"
+export DISPLAY
+unset WAYLAND_DISPLAY SDL_VIDEODRIVER XDG_DATA_HOME XDG_CONFIG_HOME
+
+# run_installed <name> <command prefix...>: installs into $work/<name>/prefix,
+# owned by whoever the command prefix runs as, with a home of its own; runs
+# the program there, saves a screenshot with Ctrl+S and quits with Q.
+run_installed() {
+  local name=$1 owner
+  shift
+  local base="$work/$name" prefix="$work/$name/prefix" home="$work/$name/home"
+  mkdir -p "$base" "$home"
+  cmake --install "$HALVEX_BINARY_DIR" --prefix "$prefix" >/dev/null
+  owner=$("$@" id -u):$("$@" id -g)
+  chown -R "$owner" "$base"
+  (cd "$base" && exec "$@" env HOME="$home" "$prefix/bin/halvex" >"$base/stdout" 2>"$base/stderr") &
+  app_pid=$!
+  wait_for_window 60 --pid "$app_pid" || wait_for_window 5 --name '^Halvex' ||
+    fail "$name: no window appeared: $(cat "$base/stderr")"
+  xdotool windowfocus --sync "$window" 2>/dev/null || true
+  saved() { grep -q '^halvex: screenshot saved: ' "$base/stdout"; }
+  hold_until 30 ctrl+s saved || fail "$name: Ctrl+S said nothing: $(cat "$base/stdout" "$base/stderr")"
+  ended() { ! kill -0 "$app_pid" 2>/dev/null; }
+  hold_until 30 q ended || fail "$name: Q did not end the program"
+  wait "$app_pid" || fail "$name: exit status $?"
+  app_pid=
+
+  [ "$(cat "$base/stdout")" = "halvex: screenshot saved: $home/Pictures/$(cd "$home/Pictures" && ls)" ] ||
+    fail "$name: $(cat "$base/stdout")"
+  compgen -G "$home/Pictures/Halvex_[0-9][0-9][0-9][0-9][0-9].png" >/dev/null ||
+    fail "$name: no PNG in ~/Pictures: $(ls -A "$home/Pictures")"
+  cmp -s "$home/.local/share/halvex/orvel_sp.txt" "$HALVEX_SOURCE_DIR/data/orvel_sp.txt" ||
+    fail "$name: the lattice file is not in ~/.local/share/halvex"
+  [ "$(cd "$prefix/bin" && ls -A)" = "$(printf 'halvex\nhalvex-replay')" ] ||
+    fail "$name: files beside the installed program: $(ls -A "$prefix/bin")"
+  echo "$name: lattice in ~/.local/share/halvex, $(cd "$home/Pictures" && ls) in ~/Pictures, nothing in bin"
+}
+
+if [ "$(id -u)" = 0 ]; then
+  run_installed root
+  # nobody, with the prefix and the home its own
+  run_installed user setpriv --reuid=65534 --regid=65534 --clear-groups
+else
+  run_installed user
+fi
