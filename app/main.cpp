@@ -16,11 +16,12 @@ static const char usage[] =
     "\n"
     "Files: at every start the program writes its ring lattice, orvel_sp.txt, and\n"
     "reads it back; Ctrl+S saves Halvex_NNNNN.png (a BMP without ImageMagick).\n"
-    "Both go beside the program when its folder is writable. Otherwise the lattice\n"
-    "goes to $XDG_DATA_HOME/halvex (~/.local/share/halvex) and screenshots to the\n"
-    "pictures folder (XDG_PICTURES_DIR in ~/.config/user-dirs.dirs, else ~/Pictures);\n"
-    "on Windows to the local application data folder (%LOCALAPPDATA%\\Halvex) and\n"
-    "the Pictures folder. Where a screenshot went, or why it failed, is printed.\n";
+    "An installed copy (in bin or games beside share/applications) puts the lattice\n"
+    "in $XDG_DATA_HOME/halvex (~/.local/share/halvex) and screenshots in the pictures\n"
+    "folder (XDG_PICTURES_DIR in ~/.config/user-dirs.dirs, else ~/Pictures); on\n"
+    "Windows in the local application data folder (%LOCALAPPDATA%\\Halvex) and the\n"
+    "Pictures folder. Any other copy writes beside itself, and there only when it\n"
+    "cannot. Where a screenshot went, or why it failed, is printed.\n";
 
 // The exit status when the arguments ask for something other than a run;
 // -1 when there are none and the program starts.
