@@ -95,11 +95,12 @@ def wait_until(check, what, timeout=30.0):
 # keeps their times and (when keep is on) the pixels of the last few, and
 # probes that read the newest kept frame with the origin at the top left.
 PAGE_HOOK = """
-const t = window.__halvex = {frames: 0, times: [], keep: 0, kept: [], clicks: [], saved: null, unprevented: []};
+const t = window.__halvex = {frames: 0, times: [], keep: 0, kept: [], clicks: [], saving: false, saved: null, unprevented: []};
 Module.onPresent = (gl) => {
   t.frames++;
   t.times.push(performance.now());
-  const saving = t.clicks.length > 0 && t.frames === t.clicks[0] + 1;
+  const saving = t.saving;
+  t.saving = false;
   if (!t.keep && !saving) return;
   const w = gl.drawingBufferWidth, h = gl.drawingBufferHeight, px = new Uint8Array(w * h * 4);
   gl.readPixels(0, 0, w, h, gl.RGBA, gl.UNSIGNED_BYTE, px);
@@ -109,8 +110,14 @@ Module.onPresent = (gl) => {
   t.kept.push(frame);
   if (t.kept.length > t.keep) t.kept.shift();
 };
-// Downloads start with a link's click, in the frame the picture was taken
+// A screenshot's picture is begun (createImageData) in the frame it is taken
 // from, before that frame is presented: the next presented frame is t.saved.
+// Its download starts later, with a link's click, once the PNG is encoded.
+const createImageData = CanvasRenderingContext2D.prototype.createImageData;
+CanvasRenderingContext2D.prototype.createImageData = function (...args) {
+  t.saving = true;
+  return createImageData.apply(this, args);
+};
 const click = HTMLAnchorElement.prototype.click;
 HTMLAnchorElement.prototype.click = function () { t.clicks.push(t.frames); return click.call(this); };
 window.addEventListener('keydown', (e) => { if (!e.defaultPrevented) t.unprevented.push(e.code); });

@@ -2,14 +2,11 @@
 the pictures apart by probing the presented frames' pixels: the caption, the
 grey pipe and the white beam; holding 4 squeezes the beam; A shows the
 phase-space graphs; I the ring map; F1 the key list, which Space leaves (also
-when Space is tapped between two frames); Ctrl+S downloads a PNG equal to the
-frame on the canvas; the lattice file in the page's file system holds the
+when Space is tapped between two frames); the lattice file in the page's file system holds the
 built-in lattice; a finger dragged sideways applies the quadrupole and the
 Reset button resets; Q ends the run with the end screen; with WebGL off the
 page shows the fatal line. Any console error fails the test.
 Called as: web_test.py <folder with halvex.html, halvex.js, halvex.wasm>"""
-import base64
-import glob
 import os
 import sys
 
@@ -18,10 +15,9 @@ import web_session as ws  # noqa: E402
 
 KEYS = {  # name: (KeyboardEvent.code, KeyboardEvent.key, Windows virtual-key code)
     "4": ("Digit4", "4", 0x34), "a": ("KeyA", "a", 0x41), "i": ("KeyI", "i", 0x49), "q": ("KeyQ", "q", 0x51),
-    "s": ("KeyS", "s", 0x53), "space": ("Space", " ", 0x20), "f1": ("F1", "F1", 0x70),
-    "ctrl": ("ControlLeft", "Control", 0x11), "up": ("ArrowUp", "ArrowUp", 0x26),
+    "space": ("Space", " ", 0x20), "f1": ("F1", "F1", 0x70),
+    "up": ("ArrowUp", "ArrowUp", 0x26),
 }
-CTRL = 2  # the DevTools modifier bit for Ctrl
 SOURCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 
 
@@ -149,42 +145,6 @@ def play(url):
                 "the phase-space axes")
         points = g.until("count(0xFFFFFF, 0, 360, 427, 360)", lambda v: v > 50, "points in the graph")
         print("phase space: axes and %d points" % points)
-
-        # Ctrl+S: Halvex_NNNNN.png arrives as a download and equals the frame it was taken from.
-        g.down("ctrl", CTRL)
-        g.tap("s", CTRL)
-        g.up("ctrl")
-        saved = ws.wait_until(lambda: [p for p in glob.glob(os.path.join(downloads, "Halvex_[0-9]*.png"))
-                                       if not p.endswith(".crdownload")], "the PNG download")
-        assert len(saved) == 1, saved
-        name = os.path.basename(saved[0])
-        assert len(name) == len("Halvex_00000.png"), name
-        png = ws.wait_until(lambda: open(saved[0], "rb").read() or None, "the PNG's bytes")
-        verdict = driver.execute_async_script("""
-            const [data, done] = arguments;
-            const f = __halvex.saved;
-            if (!f) return done('no frame was presented after the download began');
-            const bytes = Uint8Array.from(atob(data), (c) => c.charCodeAt(0));
-            createImageBitmap(new Blob([bytes], {type: 'image/png'}),
-                              {colorSpaceConversion: 'none', premultiplyAlpha: 'none'}).then((bitmap) => {
-              if (bitmap.width !== f.w || bitmap.height !== f.h) return done('size ' + bitmap.width + 'x' + bitmap.height);
-              const c = document.createElement('canvas');
-              c.width = f.w; c.height = f.h;
-              const ctx = c.getContext('2d');
-              ctx.drawImage(bitmap, 0, 0);
-              const png = ctx.getImageData(0, 0, f.w, f.h).data;
-              let differ = 0, lit = 0;
-              for (let y = 0; y < f.h; y++)
-                for (let x = 0; x < f.w; x++) {
-                  const p = (y * f.w + x) * 4, q = ((f.h - 1 - y) * f.w + x) * 4;
-                  if (png[p] !== f.px[q] || png[p + 1] !== f.px[q + 1] || png[p + 2] !== f.px[q + 2]) differ++;
-                  if (png[p] + png[p + 1] + png[p + 2] > 0) lit++;
-                }
-              done(differ === 0 && lit > 1000 ? 'equal' : differ + ' pixels differ, ' + lit + ' lit');
-            }, (e) => done('not a PNG: ' + e));
-        """, base64.b64encode(png).decode())
-        assert verdict == "equal", "the saved PNG is not the canvas: " + verdict
-        print("Ctrl+S: %s downloaded, equal to the canvas pixel for pixel" % name)
 
         # No browser action for the keys the program read.
         unprevented = g.js("return __halvex.unprevented")

@@ -4,9 +4,9 @@
 //
 // Implements: halvex_web_png, which copies the frame out of the program's
 // memory (one copy, so the caller may free it at once) and returns; the rows
-// are turned into a picture in a task of their own after the frame, the
-// encoding runs off the main thread (canvas.toBlob), and the download is
-// offered when the PNG is ready. Nothing is kept afterwards: the canvas is
+// are turned into a picture a band at a time in tasks of their own between
+// frames, the encoding runs off the main thread (canvas.toBlob on a canvas
+// kept in memory), and the download is offered when the PNG is ready. Nothing is kept afterwards: the canvas is
 // let go, and the download's URL revoked once the browser has taken it.
 // Does not implement: a PNG in the page's file system (nothing would ever
 // read it there), or a colour profile (the pixels are stored as they are).
@@ -16,23 +16,31 @@ var LibraryHalvexWebPng = {
     var bgr = HEAPU8.slice(pixels, pixels + stride * height);
     var file = UTF8ToString(name);
     file = file.substring(file.lastIndexOf('/') + 1);
-    setTimeout(function() {
-      var canvas = document.createElement('canvas');
-      canvas.width = width;
-      canvas.height = height;
-      var context = canvas.getContext('2d');
-      var image = context.createImageData(width, height);
-      // Little-endian words: red in the lowest byte, opaque alpha on top;
-      // BMP rows run bottom to top.
-      var words = new Uint32Array(image.data.buffer);
-      for (var y = 0; y < height; y++) {
-        var p = (height - 1 - y) * stride, out = y * width;
+    // A canvas that lives in memory, not on the GPU, so toBlob need not read
+    // it back on the main thread first.
+    var canvas = document.createElement('canvas');
+    canvas.width = width;
+    canvas.height = height;
+    var context = canvas.getContext('2d', {willReadFrequently: true});
+    var image = context.createImageData(width, height);
+    // Little-endian words: red in the lowest byte, opaque alpha on top.
+    var words = new Uint32Array(image.data.buffer);
+    // A band of rows per task, so no frame waits for the whole picture.
+    var band = 128, top = 0;
+    var next = function() {
+      var end = Math.min(top + band, height);
+      for (var y = top; y < end; y++) {
+        var p = (height - 1 - y) * stride, out = y * width;  // BMP rows run bottom to top
         for (var x = 0; x < width; x++, p += 3)
           words[out + x] = 0xFF000000 | bgr[p] << 16 | bgr[p + 1] << 8 | bgr[p + 2];
       }
-      bgr = null;
-      context.putImageData(image, 0, 0);
-      image = null;
+      context.putImageData(image, 0, 0, 0, top, width, end - top);
+      top = end;
+      if (top < height) {
+        setTimeout(next, 0);
+        return;
+      }
+      bgr = words = image = null;
       canvas.toBlob(function(blob) {
         canvas.width = canvas.height = 0;  // the bitmap goes now, not at the next collection
         if (!blob) {
@@ -48,7 +56,8 @@ var LibraryHalvexWebPng = {
         // The download has its own copy once it has begun.
         setTimeout(function() { URL.revokeObjectURL(link.href); }, 1000);
       }, 'image/png');
-    }, 0);
+    };
+    setTimeout(next, 0);
   },
 };
 
