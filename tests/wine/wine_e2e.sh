@@ -90,9 +90,11 @@ echo "-- Q quits"
 hold_until 30 q exit_recorded || fail "Q did not end the program"
 wait_for_exit 10
 [ "$status" = 0 ] || fail "Q: exit status $status"
-# Standard output holds one line: where the Ctrl+S picture went.
+# Standard output holds one line: where the Ctrl+S picture went, and why it
+# is still a BMP (there is no ImageMagick under Wine).
 said=$(tr -d '\r' <"$work/stdout")
-[ "$said" = "halvex: screenshot saved: $(winepath -w "$bmp" 2>/dev/null)" ] || fail "Q: unexpected output: $said"
+[ "$said" = "halvex: screenshot saved: $(winepath -w "$bmp" 2>/dev/null) (not converted to PNG: ImageMagick (magick) not found)" ] ||
+  fail "Q: unexpected output: $said"
 
 echo "-- a close message from another program"
 start_halvex
