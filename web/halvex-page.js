@@ -116,6 +116,8 @@
     const w = stage.clientWidth, h = stage.clientHeight, portrait = h > w;
     const controls = document.body.classList.contains('controls-on');
     document.body.classList.toggle('portrait', portrait);
+    // The corner buttons go into the right column, off the luminosity bar.
+    document.body.classList.toggle('side-columns', !portrait && controls);
     if (portrait) {
       const gh = Math.round(w * 3 / 4);
       place(game, 0, 0, w, gh);
