@@ -220,6 +220,18 @@
     printErr: (text) => { output.push(text); console.warn(text); },
     onRuntimeInitialized: () => { started = true; screen.hidden = true; canvas.focus(); },
     onAbort: (what) => { if (!started) showLoadFailure('halvex.wasm', String(what || '')); },
+    // The WebAssembly: given inline (the one-file page) or fetched, and a
+    // fetch that fails says so on the page rather than only in the console.
+    instantiateWasm: (imports, receive) => {
+      const bytes = window.Module.wasmBinary ? Promise.resolve(window.Module.wasmBinary)
+        : fetch('halvex.wasm').then((r) => {
+          if (!r.ok) throw new Error('the server answered ' + r.status + ' ' + r.statusText);
+          return r.arrayBuffer();
+        });
+      bytes.then((b) => WebAssembly.instantiate(b, imports))
+        .then((r) => receive(r.instance, r.module), (e) => showLoadFailure('halvex.wasm', String(e)));
+      return {};
+    },
     onEnd: showEnd,
     onExit: showEnd,
   };

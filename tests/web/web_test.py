@@ -357,7 +357,10 @@ def whole_circle(g, where):
     seen = {}
 
     def round_rim():
-        seen.update(g.js("return __device.rim()"))
+        rim = g.js("return __probe.latest() ? __device.rim() : null")
+        if not rim:
+            return False
+        seen.update(rim)
         # A text drawn over the rim may hide it from a ray or two; a pipe cut
         # by the frame's edge or squashed misses whole arcs or varies.
         radii = [r for r in seen["radii"] if r > 0]
@@ -661,7 +664,8 @@ def offline_and_history(folder):
 def no_console_errors_but_offline(driver):
     """No console errors besides the failed requests to the stopped server."""
     errors = [e for e in driver.get_log("browser") if e["level"] == "SEVERE"
-              and "ERR_CONNECTION_REFUSED" not in e["message"] and "Failed to fetch" not in e["message"]]
+              and "ERR_CONNECTION_REFUSED" not in e["message"] and "Failed to fetch" not in e["message"]
+              and "/favicon.ico" not in e["message"]]  # asked for by the picture shown before the game
     assert not errors, "offline: console errors: %r" % errors
 
 
