@@ -235,7 +235,10 @@ def touch(url):
         ws.open_game(driver, url)
         g = Game(driver)
         g.js("__halvex.keep = 2")
-        g.wait_frames()
+        # The on-screen controls, shown by themselves on a touch screen, hidden
+        # with the Controls button: the game fills the window again.
+        g.js("document.getElementById('show-controls').click()")
+        ws.wait_until(lambda: g.js("return __probe.latest() && __probe.latest().w === 1280"), "a 1280x720 frame")
         # The Reset button is shown on a touch screen only.
         red = "countIf((r, g, b) => r > g + 60 && r > b + 60, 640, 50, 120, 40)"
         g.until(red, lambda v: v > 20, "the Reset button")
@@ -275,7 +278,9 @@ def without_webgl(url):
                       "the end screen without WebGL")
         report = driver.execute_script("return document.getElementById('report').textContent")
         assert report == "[FATAL ERROR] Can't Create A GL Rendering Context.", repr(report)
-        print("no WebGL: the page shows %r" % report)
+        advice = driver.execute_script("return document.getElementById('advice').textContent")
+        assert "another browser" in advice and "hardware acceleration" in advice, repr(advice)
+        print("no WebGL: the page shows %r and what to try" % report)
         no_console_errors(driver, "the run without WebGL")
 
 
@@ -379,13 +384,17 @@ def whole_circle(g, where):
 def device_views(url):
     """Each device of the table, freshly loaded: the drawable's size, the
     pipe, the caption's size on the screen, the canvas and every text inside
-    the viewport, and the on-screen controls where the screen is touched."""
+    the viewport, the on-screen controls where the screen is touched, and the
+    drag hint on the first visit with one."""
     figures = []
     with ws.browser() as (driver, downloads):
         g = Game(driver)
         for name, width, height, ratio, touch in VIEWPORTS:
             ws.emulate(driver, width, height, ratio, mobile=touch, touch=touch)
             ws.open_game(driver, url)
+            # The hint that a drag applies the quadrupole: on the first touch
+            # screen's visit only (the devices share one browser profile).
+            hint = g.js("return !document.getElementById('drag-hint').hidden")
             g.js(DEVICE_PROBES)
             g.wait_frames(40)
             times = g.js("return __halvex.times.slice(-40)")
@@ -408,6 +417,7 @@ def device_views(url):
             })""")
             assert {c[0] for c in controls} == CONTROL_KEYS, "%s: controls for %r" % (name, sorted(c[0] for c in controls))
             shown = [c for c in controls if c[4] > 0]
+            assert hint == (name == VIEWPORTS[0][0]), "%s: the drag hint %s" % (name, "shown" if hint else "not shown")
             if touch:
                 assert len(shown) == len(controls), "%s: controls not shown on a touch screen" % name
                 for key, label, x, y, bw, bh in shown:

@@ -13,9 +13,10 @@
 //    the canvas.
 //  - events: page events queued by the listeners below and drained without
 //    blocking (a change of the canvas's box, a window resize or a full-screen
-//    change -> the canvas's drawable size and set_viewport, tab closing ->
-//    run_close_sequence, pointer moves and buttons from mouse, pen or finger
-//    -> input_mouse_message, wheel -> input_wheel_message). A pump with no
+//    change -> the canvas's drawable size and set_viewport, the page closing
+//    (not kept for back and forward) -> run_close_sequence, pointer moves and
+//    buttons from mouse, pen or finger -> input_mouse_message, wheel ->
+//    input_wheel_message). A pump with no
 //    presentation since the previous one (the help page's wait) first waits
 //    for the next animation frame, so no loop of the program holds the tab.
 //    The minimised flag is the tab being hidden. The keyboard snapshot by
