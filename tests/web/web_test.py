@@ -12,13 +12,16 @@ every text inside the canvas, the on-screen controls where the screen is
 touched, and the pipe kept through rotations and resizes; the controls press
 the keys (K, 4, two fingers, + and -), as do the main row's + and -; Tab
 leaves the keys with the game; the one-file page plays from file://, the
-site from file:// says what to do; the site plays offline once visited, and
-back then forward leaves the game running. Any console error fails the test.
+site from file:// says what to do; the site plays offline once visited, a
+new version on the server replaces the kept one, and back then forward
+leaves the game running. Any console error fails the test.
 Called as: web_test.py <build-web folder: the site and halvex-standalone.html>"""
 import base64
 import glob
 import os
+import shutil
 import sys
+import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import web_session as ws  # noqa: E402
@@ -637,8 +640,12 @@ def site_from_file(folder):
 
 def offline_and_history(folder):
     """Served once, the site plays again with the server gone (its service
-    worker kept it); back then forward leaves the game running."""
-    server = ws.Server(folder)
+    worker kept it), and a new version on the server is what the next visit
+    plays and keeps; back then forward leaves the game running. On a copy of
+    the site, which the test changes."""
+    site = tempfile.mkdtemp(prefix="halvex-site-")
+    shutil.copytree(folder, site, dirs_exist_ok=True)
+    server = ws.Server(site)
     try:
         with ws.browser() as (driver, downloads):
             driver.get(server.url + "icons/halvex-48.png")
@@ -660,15 +667,29 @@ def offline_and_history(folder):
                 const done = arguments[0];
                 caches.open('halvex').then((c) => c.keys()).then((k) => done(k.length >= 9), () => done(false));
             """), "the service worker to keep the site")
+            # A new version of the page on the server: the next visit has it.
+            page = os.path.join(site, "halvex.html")
+            with open(page, encoding="utf-8") as f:
+                text = f.read()
+            with open(page, "w", encoding="utf-8") as f:
+                f.write(text.replace("<head>", '<head>\n<meta name="halvex-version" content="new">', 1))
+            version = "const m = document.querySelector('meta[name=halvex-version]'); return m ? m.content : 'old'"
+            driver.refresh()
+            ws.open_game(driver, server.url)
+            assert driver.execute_script(version) == "new", "the visit after a new version played the kept old one"
             server.stop()
             driver.refresh()
             ws.open_game(driver, server.url)
+            assert driver.execute_script(version) == "new", "the kept copy is not the new version"
             g.js("__halvex.keep = 1")
+            g.wait_frames(2)
             round_beam(g)
-            print("offline: with the server stopped, a reload played from the kept copy")
+            print("offline: a new version on the server replaced the kept copy; with the server stopped, "
+                  "a reload played that copy")
             no_console_errors_but_offline(driver)
     finally:
         server.stop()
+        shutil.rmtree(site, ignore_errors=True)
 
 
 def no_console_errors_but_offline(driver):
