@@ -541,8 +541,10 @@ def touch_controls(url):
     """On a phone in landscape: the controls press the keys a keyboard would.
     K makes a K-V beam (after G's Gaussian one), holding 4 squeezes the beam
     with its poles shown and letting go takes them away, 4 and 5 held by two
-    fingers cancel, + doubles the speed (keypad - halves it back), and the
-    main row's + and - (the = key, with or without Shift) act as the keypad's."""
+    fingers cancel, + doubles the speed (keypad - halves it back), the main
+    row's + and - (the = key, with or without Shift) act as the keypad's,
+    Keys and Space open and leave the key list, and Save downloads a picture;
+    after Tab the keyboard still drives the game."""
     with ws.browser() as (driver, downloads):
         g = Game(driver)
         ws.emulate(driver, 844, 390, 3, mobile=True, touch=True)
@@ -596,10 +598,22 @@ def touch_controls(url):
             ws.wait_until(lambda: speed_text(g) == expected, "the speed after " + what)
         print("touch: + doubled the speed and keypad - halved it back; main-row =, Shift+= and - acted as the keypad's")
 
+        # Keys (F1) shows the key list, Space leaves it; Save (Ctrl+S) downloads the picture.
+        g.tap("i")
+        # No tap() on the help page, which presents no frames to wait for.
+        f.press(9, "F1")
+        f.lift(9)
+        g.until("count(0x00FFFF, 100, 110, 500, 400)", lambda v: v > 200, "the key list after the Keys control")
+        f.press(9, "SPACE")
+        f.lift(9)
+        g.until("count(0x00FFFF, 100, 110, 500, 400)", lambda v: v == 0, "the key list to go after the Space control")
+        f.tap("CTRL+S")
+        ws.wait_until(lambda: glob.glob(os.path.join(downloads, "Halvex_[0-9]*.png")), "the picture after Save")
+        print("touch: Keys showed the key list and Space left it; Save downloaded the picture")
+
         # Tab does not take the keyboard from the game.
         ws.key(driver, "keyDown", "Tab", "Tab", 0x09)
         ws.key(driver, "keyUp", "Tab", "Tab", 0x09)
-        g.tap("i")
         g.down("4")
         ws.wait_until(lambda: pole_faces(g) > 50, "4 to act after Tab")
         g.up("4")
