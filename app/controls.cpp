@@ -34,9 +34,13 @@ void read_magnet_keys(beam_state* beam, int previous_mouse_x, int previous_mouse
         beam->quad_strength += static_cast<double>(previous_mouse_x - mouse_x) / divisor;
 }
 
+// The key list says "+" and "-": a keyboard without a keypad has them on its
+// main row, and they count as the keypad's do.
 void apply_speed_keys(beam_state* beam) {
-    if (key_pressed(vk::add)) beam->speed *= 2;
-    if (key_pressed(vk::subtract)) beam->speed *= 0.5;
+    for (int k : {vk::add, vk::main_plus})
+        if (key_pressed(k)) beam->speed *= 2;
+    for (int k : {vk::subtract, vk::main_minus})
+        if (key_pressed(k)) beam->speed *= 0.5;
 }
 
 static void toggle_fodo_mode(beam_state* beam, bool* next_lattice_mode) {

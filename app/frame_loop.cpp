@@ -53,7 +53,7 @@ bool start_up(void* instance) {
     load_font_from_memory(font_blob_ncgismall, font_blob_ncgismall_size, "ncgismall");
     load_font_from_memory(font_blob_captionfont, font_blob_captionfont_size, "captionfont");
 
-    view_aspect = screen_width * 0.15 / screen_height;
+    follow_screen_shape();
 
     if (working_folder) {
         set_working_dir(working_folder);
@@ -136,6 +136,7 @@ void capture_requested_frame() {
 }
 
 bool run_frame() {
+    follow_screen_shape();
     double zoom = beam.phase_space_graphs_on ? 1.5 : 1.0;
     view_scale = screen_width / (zoom * view_aspect);
     view_centre_x = screen_width / 2;

@@ -16,6 +16,14 @@ int view_centre_y;
 double view_scale;
 double view_aspect;
 
+void follow_screen_shape() {
+    static int width = -1, height = -1;
+    if (screen_width < 1 || (screen_width == width && screen_height == height)) return;
+    width = screen_width;
+    height = screen_height;
+    view_aspect = screen_width * 0.15 / screen_height;
+}
+
 // The single-precision steps are part of the picture: they decide the exact
 // texel values, so they are kept where they are.
 void make_sprite_image(uint8_t image[sprite_image_bytes]) {

@@ -11,7 +11,13 @@
 extern int view_centre_x;
 extern int view_centre_y;
 extern double view_scale;   // pixels per metre
-extern double view_aspect;  // screen_width * 0.15 / screen_height, fixed at start-up
+extern double view_aspect;  // screen_width * 0.15 / screen_height, see follow_screen_shape
+
+// Sets view_aspect from the drawable's size when that size changed since the
+// last call (or on the first), so that 0.15 m fill the height again after a
+// resize or rotation. An empty drawable (a minimised window) keeps the last
+// value. A window that never changes size keeps its start-up value.
+void follow_screen_shape();
 
 // The luminous sprite: 32 x 32 grey RGB texels, rows by increasing j, columns
 // by increasing i, 3 bytes a texel.

@@ -51,10 +51,23 @@ void show_help_screen() {
 
     // The F1 press that opened the page must be let go first, or a Space held
     // with it would close the page at once.
-    while (key_held(vk::f1))
-        if (pump_events()) return;
-    while (!key_held(vk::space))
-        if (pump_events()) return;
+    // A size change (a resize, a rotation) clears what was shown: the page is
+    // drawn again at the new size.
+    auto wait_while_redrawing = [](auto still_waiting) {
+        int width = screen_width, height = screen_height;
+        while (still_waiting()) {
+            if (pump_events()) return false;
+            if (screen_width != width || screen_height != height) {
+                width = screen_width;
+                height = screen_height;
+                draw_help_page();
+                present_frame();
+            }
+        }
+        return true;
+    };
+    if (!wait_while_redrawing([] { return key_held(vk::f1); })) return;
+    wait_while_redrawing([] { return !key_held(vk::space); });
 }
 
 void draw_game_caption() {

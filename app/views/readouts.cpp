@@ -5,6 +5,7 @@
 // the other views draw with.
 #include "readouts.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <numbers>
@@ -167,6 +168,14 @@ void draw_scraper(const beam_state* beam) {
     draw_coloured_line(x, view_centre_y - h, x, view_centre_y + h, 0x800000);
 }
 
+// The right-hand column starts at three quarters of the width; on a screen
+// too narrow for a text to end inside it there (a 4:3 one 540 pixels high),
+// the text ends at the right edge instead of being cut off.
+static float right_column_x(rich_text text) {
+    const float x = static_cast<float>(3 * screen_width / 4);
+    return std::min(x, std::max(0.0f, static_cast<float>(screen_width) - measure_text(text)));
+}
+
 static int readout_colour(double value) { return value != 0 ? 0x00FF00 : 0x008000; }
 
 void draw_readouts(const beam_state* beam, bool next_lattice_mode) {
@@ -189,10 +198,9 @@ void draw_readouts(const beam_state* beam, bool next_lattice_mode) {
         {"Octupole: %.2f", beam->octupole_strength, 20},
         {"Solenoid: %.2f", beam->solenoid_strength, 35},
     };
-    float x = static_cast<float>(3 * screen_width / 4);
     for (const readout& r : readouts) {
         std::snprintf(text_buffer, readout_text_size, r.format, r.value);
-        draw_text_at(x, r.y, text_buffer, readout_colour(r.value));
+        draw_text_at(right_column_x(text_buffer), r.y, text_buffer, readout_colour(r.value));
     }
 }
 
@@ -205,18 +213,17 @@ static void compile_figure_text(const char* label, double value) {
 
 void draw_luminosity_texts(const beam_state* beam) {
     select_font(":scale=2");
-    float x = static_cast<float>(3 * screen_width / 4);
     compile_figure_text("Luminosity", beam->luminosity);
-    draw_text_at(x, 50, text_buffer, luminosity_colour(decimal_split(beam->luminosity).exponent));
+    draw_text_at(right_column_x(text_buffer), 50, text_buffer, luminosity_colour(decimal_split(beam->luminosity).exponent));
     compile_figure_text("Peak", beam->peak_luminosity);
-    draw_text_at(x, static_cast<float>(1.5 * current_line_height + 50), text_buffer, 0x0000FF);
+    draw_text_at(right_column_x(text_buffer), static_cast<float>(1.5 * current_line_height + 50), text_buffer, 0x0000FF);
 }
 
 void draw_loss_and_reset(beam_state* beam) {
     if (beam->count != max_particles) {
         format_loss_text(text_buffer, beam->count);
-        draw_text_at(static_cast<float>(3 * screen_width / 4), static_cast<float>(3 * current_line_height + 50),
-                     text_buffer, 0xFF0000);
+        draw_text_at(right_column_x(text_buffer), static_cast<float>(3 * current_line_height + 50), text_buffer,
+                     0xFF0000);
     }
     if (beam->touch_screen) {
         const int left = screen_width / 2, top = 50;

@@ -3,7 +3,7 @@
 # and tells the pictures apart from screenshots of the root window: F1 shows
 # the help page and Space returns to the beam; holding 4 squeezes the beam in
 # one plane and widens it in the other, and Space makes it round again; I shows the ring map and the lattice
-# texts and I again leaves; A shows the phase-space panel; Ctrl+S writes a
+# texts, the main row's + and - change the speed shown there, and I again leaves; A shows the phase-space panel; Ctrl+S writes a
 # screenshot into the program's folder; Q ends the program with status 0.
 # Called as: play.sh <path-to-halvex> [<bin-dir>]
 set -euo pipefail
@@ -102,6 +102,16 @@ hold_until $bound i shot_then lattice lattice_shown ||
   fail "lattice mode: ring map $seen, lattice texts ${texts:-no} white pixels"
 [ "$(count_colour free '#800080')" -eq 0 ] || fail "free space shows purple"
 [ "$(count_colour free '#FFFFFF' 230x50+400+18)" -eq 0 ] || fail "free space: white where the lattice texts go"
+# The main row's + (the = key) and - act as the keypad's: + changes the
+# lattice texts' speed line, and - brings back the one before.
+speed_line() { convert "$work/$1.png" -crop 200x10+320+40 +repage "$work/$1-speed.png"; }
+speed_diff() { compare -metric AE "$work/$1-speed.png" "$work/$2-speed.png" null: 2>&1 || true; }
+faster() { alive && shot faster && speed_line faster && [ "$(speed_diff faster lattice)" -gt 0 ]; }
+slower() { alive && shot slower && speed_line slower && [ "$(speed_diff slower lattice)" -eq 0 ]; }
+speed_line lattice
+hold_until $bound equal faster || fail "the main row's + did not change the speed line"
+hold_until $bound minus slower || fail "the main row's - did not bring the speed line back"
+echo "lattice: the main row's + changed the speed, its - changed it back"
 no_ring_map() { alive && [ "$(count_colour unlattice '#800080')" -eq 0 ]; }
 hold_until $bound i shot_then unlattice no_ring_map || fail "the ring map stayed after I again"
 echo "lattice: ring map ($seen) and texts ($texts white pixels), left again"

@@ -309,6 +309,34 @@ TEST_F(screens, luminosity_text_colour_follows_its_power_of_ten) {
     }
 }
 
+TEST_F(screens, right_column_texts_end_inside_a_narrow_screen) {
+    beam.luminosity = beam.peak_luminosity = 5e33;
+    beam.count = 9876;
+    beam.quad_strength = -12.5;
+    auto draw_right_column = [&] {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        draw_readouts(&beam, false);
+        draw_luminosity_texts(&beam);
+        draw_loss_and_reset(&beam);
+        return read_frame();
+    };
+    // Where a text fits it starts at three quarters of the width (the magnet
+    // readouts at 800), where it does not (the luminosity line, over 200
+    // pixels long) it ends at the right edge.
+    frame wide = draw_right_column();
+    EXPECT_EQ(wide.lit(0, 0, 3 * width / 4 - 1, 45), 0);
+    EXPECT_GT(wide.lit(3 * width / 4, 0, width - 1, 45), 50);
+    EXPECT_GT(wide.lit(3 * width / 4 - 40, 46, 3 * width / 4 - 1, 70), 0);
+    // A 600 x 450 screen (the lower left of the buffer): at 450 the
+    // luminosity line would run past its right edge; it ends at the edge.
+    set_viewport(600, 450);
+    frame narrow = draw_right_column();
+    set_viewport(width, height);
+    const int top = height - 450;
+    EXPECT_EQ(narrow.lit(600, 0, width - 1, height - 1), 0);
+    EXPECT_GT(narrow.lit(300, top, 599, top + 120), 200);
+}
+
 TEST_F(screens, loss_line_only_when_particles_are_lost) {
     select_font(":scale=2");
     draw_loss_and_reset(&beam);

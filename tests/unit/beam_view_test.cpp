@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "app/views/beam_view.h"
+#include "support/gfx_opengl/gfx_opengl.h"
 
 namespace {
 
@@ -106,3 +108,23 @@ TEST(momentum_colour, changes_gradually_along_the_band) {
 }
 
 }  // namespace
+
+// 0.15 m fill the height at every size the drawable takes; an empty one (a
+// minimised window) keeps the last shape; a size that does not change keeps
+// the value as it was worked out.
+TEST(view_shape, follows_every_size_change_and_keeps_it_otherwise) {
+    const struct {
+        int width, height;
+        double aspect;
+    } steps[] = {
+        {1280, 720, 1280 * 0.15 / 720}, {1280, 720, 1280 * 0.15 / 720}, {0, 1, 1280 * 0.15 / 720},
+        {748, 540, 748 * 0.15 / 540},   {719, 540, 719 * 0.15 / 540},  {1280, 720, 1280 * 0.15 / 720},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(std::to_string(s.width) + "x" + std::to_string(s.height));
+        screen_width = s.width;
+        screen_height = s.height;
+        follow_screen_shape();
+        EXPECT_EQ(view_aspect, s.aspect);
+    }
+}

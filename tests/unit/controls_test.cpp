@@ -138,7 +138,7 @@ TEST_F(Controls, TouchDragTunesTheQuadrupole) {
     }
 }
 
-TEST_F(Controls, OnlyTheKeypadKeysChangeTheSpeed) {
+TEST_F(Controls, KeypadAndMainRowPlusAndMinusChangeTheSpeed) {
     const struct {
         const char* what;
         int key;
@@ -148,8 +148,9 @@ TEST_F(Controls, OnlyTheKeypadKeysChangeTheSpeed) {
         {"keypad plus", vk::add, false, 2.0},
         {"keypad minus", vk::subtract, false, 0.5},
         {"keypad plus held on", vk::add, true, 1.0},
-        {"main keyboard plus", 0xBB, false, 1.0},
-        {"main keyboard minus", 0xBD, false, 1.0},
+        {"main keyboard plus", vk::main_plus, false, 2.0},
+        {"main keyboard minus", vk::main_minus, false, 0.5},
+        {"main keyboard minus held on", vk::main_minus, true, 1.0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -15,19 +15,31 @@ from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
 
 
+class Server:
+    """A static server for folder on 127.0.0.1 at a free port, at .url, until stop()."""
+
+    def __init__(self, folder):
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(Quiet, directory=folder))
+        self.url = "http://127.0.0.1:%d/" % self.server.server_address[1]
+        self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
+        self.thread.start()
+
+    def stop(self):
+        if self.thread:
+            self.server.shutdown()
+            self.server.server_close()
+            self.thread.join()
+            self.thread = None
+
+
 @contextlib.contextmanager
 def static_server(folder):
     """Serves folder on 127.0.0.1 at a free port; yields the base URL."""
-    handler = functools.partial(Quiet, directory=folder)
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
-    thread = threading.Thread(target=server.serve_forever, daemon=True)
-    thread.start()
+    server = Server(folder)
     try:
-        yield "http://127.0.0.1:%d/" % server.server_address[1]
+        yield server.url
     finally:
-        server.shutdown()
-        server.server_close()
-        thread.join()
+        server.stop()
 
 
 class Quiet(http.server.SimpleHTTPRequestHandler):
@@ -77,6 +89,18 @@ def browser(width=1280, height=720, webgl=True, touch=False):
     finally:
         driver.quit()
         shutil.rmtree(profile, ignore_errors=True)
+
+
+def emulate(driver, width, height, ratio, mobile=False, touch=False):
+    """Makes the page a device: a viewport of width x height CSS pixels at a
+    device pixel ratio, in the orientation its shape gives, with or without
+    a touch screen (five touch points)."""
+    portrait = height > width
+    driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+        "width": width, "height": height, "deviceScaleFactor": ratio, "mobile": mobile,
+        "screenOrientation": {"type": "portraitPrimary" if portrait else "landscapePrimary",
+                              "angle": 0 if portrait else 90}})
+    driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": touch, "maxTouchPoints": 5 if touch else 1})
 
 
 def wait_until(check, what, timeout=30.0):

@@ -5,10 +5,21 @@ phase-space graphs; I the ring map; F1 the key list, which Space leaves (also
 when Space is tapped between two frames); the lattice file in the page's file system holds the
 built-in lattice; a finger dragged sideways applies the quadrupole and the
 Reset button resets; Q ends the run with the end screen; with WebGL off the
-page shows the fatal line. Any console error fails the test.
-Called as: web_test.py <folder with halvex.html, halvex.js, halvex.wasm>"""
+page shows the fatal line. On emulated devices (phones, a tablet, laptops,
+desktops at several pixel ratios): the pipe a whole circle, legible text and
+every text inside the canvas, the on-screen controls where the screen is
+touched, and the pipe kept through rotations and resizes; the controls press
+the keys (K, 4, two fingers, + and -), as do the main row's + and -; Tab
+leaves the keys with the game; the one-file page plays from file://, the
+site from file:// says what to do; the site plays offline once visited, a
+new version on the server replaces the kept one, and back then forward
+leaves the game running. Any console error fails the test.
+Called as: web_test.py <build-web folder: the site and halvex-standalone.html>"""
+import glob
 import os
+import shutil
 import sys
+import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import web_session as ws  # noqa: E402
@@ -163,10 +174,11 @@ def play(url):
         print("resize: 960x540 frames, caption and a round beam at the new centre")
 
         # The canvas's box changing with no window resize (a layout settling):
-        # the drawable follows it all the same, and is not shown stretched.
+        # the drawable follows it all the same, and is not shown stretched: a
+        # 960x270 box takes a drawable 540 high (no smaller), of the box's shape.
         g.js("Module.canvas.style.height = '50vh'")
-        ws.wait_until(lambda: g.js("return __probe.latest().w === 960 && __probe.latest().h === 270"),
-                      "a 960x270 frame after the canvas alone shrank")
+        ws.wait_until(lambda: g.js("return __probe.latest().w === 1920 && __probe.latest().h === 540"),
+                      "a 1920x540 frame after the canvas alone shrank to 960x270")
         g.js("Module.canvas.style.height = ''")
         ws.wait_until(lambda: g.js("return __probe.latest().w === 960 && __probe.latest().h === 540"),
                       "a 960x540 frame again")
@@ -187,7 +199,10 @@ def touch(url):
         ws.open_game(driver, url)
         g = Game(driver)
         g.js("__halvex.keep = 2")
-        g.wait_frames()
+        # The on-screen controls, shown by themselves on a touch screen, hidden
+        # with the Controls button: the game fills the window again.
+        g.js("document.getElementById('show-controls').click()")
+        ws.wait_until(lambda: g.js("return __probe.latest() && __probe.latest().w === 1280"), "a 1280x720 frame")
         # The Reset button is shown on a touch screen only.
         red = "countIf((r, g, b) => r > g + 60 && r > b + 60, 640, 50, 120, 40)"
         g.until(red, lambda v: v > 20, "the Reset button")
@@ -227,18 +242,453 @@ def without_webgl(url):
                       "the end screen without WebGL")
         report = driver.execute_script("return document.getElementById('report').textContent")
         assert report == "[FATAL ERROR] Can't Create A GL Rendering Context.", repr(report)
-        print("no WebGL: the page shows %r" % report)
+        advice = driver.execute_script("return document.getElementById('advice').textContent")
+        assert "another browser" in advice and "hardware acceleration" in advice, repr(advice)
+        print("no WebGL: the page shows %r and what to try" % report)
         no_console_errors(driver, "the run without WebGL")
+
+
+# ---- devices ------------------------------------------------------------------
+
+# Probes on the newest kept frame for the device checks: the pipe's rim (the
+# distance from the view's centre to the first rim-grey pixel along 72 rays,
+# -1 where a ray finds none inside the frame), the caption's first line (its
+# highest and lowest lit rows), and lit pixels on the frame's right edge.
+DEVICE_PROBES = """
+window.__device = {
+  rim: () => {
+    const f = __probe.latest(), cx = f.w >> 1, cy = f.h >> 1, radii = [];
+    for (let k = 0; k < 72; k++) {
+      const a = k * Math.PI / 36;
+      let found = -1;
+      for (let r = 4; ; r++) {
+        const x = Math.round(cx + r * Math.cos(a)), y = Math.round(cy + r * Math.sin(a));
+        if (x < 0 || y < 0 || x >= f.w || y >= f.h) break;
+        const p = ((f.h - 1 - y) * f.w + x) * 4;
+        if (f.px[p] === 128 && f.px[p + 1] === 128 && f.px[p + 2] === 128) { found = r; break; }
+      }
+      radii.push(found);
+    }
+    return {w: f.w, h: f.h, radii: radii};
+  },
+  caption: () => {
+    const f = __probe.latest(), w = Math.min((f.w >> 1) - 8, 480);
+    let top = -1, bottom = -1;
+    for (let y = 0; y < f.h; y++) {
+      let lit = false;
+      for (let x = 0; x < w && !lit; x++) {
+        const p = ((f.h - 1 - y) * f.w + x) * 4;
+        lit = f.px[p] > 200 && f.px[p + 1] > 200 && f.px[p + 2] > 200;  // white, not the grey rim
+      }
+      if (lit && top < 0) top = y;
+      if (lit) bottom = y;
+      else if (top >= 0) break;
+    }
+    return [top, bottom];
+  },
+  rightEdge: () => {
+    const f = __probe.latest();
+    let n = 0;
+    for (let y = 0; y < f.h / 3; y++) {
+      const p = ((f.h - 1 - y) * f.w + f.w - 1) * 4;
+      if (f.px[p] + f.px[p + 1] + f.px[p + 2] > 150) n++;
+    }
+    return n;
+  },
+};
+"""
+
+# name, CSS width and height, device pixel ratio, mobile with a touch screen
+VIEWPORTS = [
+    ("phone portrait", 390, 844, 3, True),
+    ("phone landscape", 844, 390, 3, True),
+    ("tablet", 1180, 820, 2, True),
+    ("laptop at 2", 1440, 900, 2, False),
+    ("laptop at 1.25", 1536, 864, 1.25, False),
+    ("desktop", 1920, 1080, 1, False),
+    ("4K desktop", 2560, 1440, 1.5, False),
+]
+
+# Every key of the key list, by the name halvex-replay's scripts give it.
+CONTROL_KEYS = {"2", "3", "4", "5", "6", "7", "8", "9", "O", "0", "LEFT", "RIGHT", "SHIFT", "R", "P", "K", "W", "G",
+                "SPACE", "D", "I", "F", "H", "A", "L", "S", "C", "ADD", "SUBTRACT", "CTRL+S", "F1", "Q"}
+
+
+def canvas_box(g):
+    return g.js("const r = Module.canvas.getBoundingClientRect();"
+                "return [r.left, r.top, r.width, r.height, innerWidth, innerHeight]")
+
+
+def whole_circle(g, where):
+    """The pipe's rim is a whole circle inside the frame, filling its height
+    (72 rays from the view's centre find it at one radius); returns the
+    frame's size."""
+    seen = {}
+
+    def round_rim():
+        rim = g.js("return __probe.latest() ? __device.rim() : null")
+        if not rim:
+            return False
+        seen.update(rim)
+        # A text drawn over the rim may hide it from a ray or two; a pipe cut
+        # by the frame's edge or squashed misses whole arcs or varies.
+        radii = [r for r in seen["radii"] if r > 0]
+        if len(radii) < len(seen["radii"]) - 3:
+            return False
+        return max(radii) <= 1.03 * min(radii) + 1 and 2.04 * max(radii) <= seen["h"] and \
+            2 * min(radii) >= 0.9 * seen["h"]
+    try:
+        ws.wait_until(round_rim, "a round pipe filling the frame's height")
+    except AssertionError:
+        raise AssertionError("%s: the pipe's rim is not a whole circle filling the %dx%d frame: radii %r"
+                             % (where, seen.get("w", 0), seen.get("h", 0), seen.get("radii")))
+    return seen["w"], seen["h"]
+
+
+def device_views(url):
+    """Each device of the table, freshly loaded: the drawable's size, the
+    pipe, the caption's size on the screen, the canvas and every text inside
+    the viewport, the on-screen controls where the screen is touched, and the
+    drag hint on the first visit with one."""
+    figures = []
+    with ws.browser() as (driver, downloads):
+        g = Game(driver)
+        for name, width, height, ratio, touch in VIEWPORTS:
+            ws.emulate(driver, width, height, ratio, mobile=touch, touch=touch)
+            ws.open_game(driver, url)
+            # The hint that a drag applies the quadrupole: on the first touch
+            # screen's visit only (the devices share one browser profile).
+            hint = g.js("return !document.getElementById('drag-hint').hidden")
+            g.js(DEVICE_PROBES)
+            g.wait_frames(40)
+            times = g.js("return __halvex.times.slice(-40)")
+            intervals = sorted(b - a for a, b in zip(times, times[1:]))
+            g.js("__halvex.keep = 1")
+            g.wait_frames(2)
+            w, h = whole_circle(g, name)
+            left, top, cw, ch, vw, vh = canvas_box(g)
+            assert left >= 0 and top >= 0 and left + cw <= vw + 0.5 and top + ch <= vh + 0.5, \
+                "%s: the canvas %r lies outside the %dx%d viewport" % (name, (left, top, cw, ch), vw, vh)
+            assert abs(cw / ch - w / h) < 0.01, "%s: a %dx%d drawable shown in a %.0fx%.0f box" % (name, w, h, cw, ch)
+            first, last = g.js("return __device.caption()")
+            caption = (last - first + 1) * ch / h
+            portrait = height > width
+            assert caption >= (9.5 if portrait else 13.5), "%s: the caption is %.1f CSS px tall" % (name, caption)
+            assert g.js("return __device.rightEdge()") == 0, "%s: a text runs off the frame's right edge" % name
+            controls = g.js("""return Array.from(document.querySelectorAll('button[data-key]')).map((b) => {
+                const r = b.getBoundingClientRect();
+                return [b.dataset.key, b.getAttribute('aria-label') || '', r.left, r.top, r.width, r.height];
+            })""")
+            assert {c[0] for c in controls} == CONTROL_KEYS, "%s: controls for %r" % (name, sorted(c[0] for c in controls))
+            shown = [c for c in controls if c[4] > 0]
+            assert hint == (name == VIEWPORTS[0][0]), "%s: the drag hint %s" % (name, "shown" if hint else "not shown")
+            if touch:
+                assert len(shown) == len(controls), "%s: controls not shown on a touch screen" % name
+                for key, label, x, y, bw, bh in shown:
+                    assert label, "%s: the %s control has no accessible name" % (name, key)
+                    assert bw >= 44 and bh >= 44, "%s: the %s control is %.0fx%.0f CSS px" % (name, key, bw, bh)
+                    assert x >= 0 and y >= 0 and x + bw <= vw and y + bh <= vh, "%s: %s is off the screen" % (name, key)
+                    assert x + bw <= left or x >= left + cw or y + bh <= top or y >= top + ch, \
+                        "%s: the %s control covers the game" % (name, key)
+            else:
+                assert not shown, "%s: controls shown with no touch screen" % name
+            if portrait:
+                line = g.js("const r = document.getElementById('turn').getBoundingClientRect();"
+                            "return [r.top, r.bottom, getComputedStyle(document.getElementById('turn')).display]")
+                assert line[2] != "none" and line[0] >= top + ch and line[1] <= vh, "%s: no line asking to turn" % name
+            median = intervals[len(intervals) // 2]
+            figures.append((name, w, h, caption, median))
+            print("%s (%dx%d CSS px at %g): drawable %dx%d, caption %.1f CSS px, frame interval median %.1f ms"
+                  % (name, width, height, ratio, w, h, caption, median))
+            no_console_errors(driver, name)
+    return figures
+
+
+def rotations(url):
+    """One page through rotations and resizes, the help page up for one of
+    them: the pipe stays a whole circle, and the help page is drawn again at
+    the new size."""
+    with ws.browser() as (driver, downloads):
+        g = Game(driver)
+        ws.emulate(driver, 844, 390, 3, mobile=True, touch=True)
+        ws.open_game(driver, url)
+        g.js(DEVICE_PROBES)
+        g.js("__halvex.keep = 1")
+        for name, width, height, ratio, touch in [VIEWPORTS[0], VIEWPORTS[1], VIEWPORTS[2], VIEWPORTS[5], VIEWPORTS[3]]:
+            ws.emulate(driver, width, height, ratio, mobile=touch, touch=touch)
+            whole_circle(g, "after turning or resizing to the " + name)
+        # The help page up while the phone turns: drawn again at the new size.
+        ws.emulate(driver, 844, 390, 3, mobile=True, touch=True)
+        whole_circle(g, "back on the phone in landscape")
+        g.down("f1")
+        g.until("count(0x00FFFF, 100, 110, 500, 400)", lambda v: v > 200, "the help page")
+        g.up("f1")
+        ws.emulate(driver, 390, 844, 3, mobile=True, touch=True)
+        g.until("[__probe.latest().h, count(0x00FFFF, 100, 110, 500, 400)]", lambda v: v[0] == 540 and v[1] > 200,
+                "the help page drawn again after turning the phone")
+        g.tap("space")
+        w, h = whole_circle(g, "after leaving the help page in portrait")
+        print("rotations and resizes: the pipe stayed a whole circle; the help page was redrawn (now %dx%d)" % (w, h))
+        no_console_errors(driver, "rotations")
+
+
+def pole_faces(g):
+    return g.probe("count(0xFF3333, 0, 0, __probe.latest().w, __probe.latest().h)")
+
+
+def beam_shape(g):
+    """rms x, rms y and the 99th-percentile radius over the rms radius of the
+    beam's white pixels: about 1.4 for a K-V beam (uniform in an ellipse),
+    over 2 for a Gaussian one."""
+    return g.js("""
+        const f = __probe.latest(), cx = f.w >> 1, cy = f.h >> 1, r = Math.round(f.h * 0.45), pts = [];
+        for (let y = cy - r; y <= cy + r; y++)
+          for (let x = cx - r; x <= cx + r; x++) {
+            const p = ((f.h - 1 - y) * f.w + x) * 4;
+            if (f.px[p] > 200 && f.px[p + 1] > 200 && f.px[p + 2] > 200) pts.push([x, y]);
+          }
+        if (pts.length < 200) return [0, 0, 0];
+        const mx = pts.reduce((a, p) => a + p[0], 0) / pts.length, my = pts.reduce((a, p) => a + p[1], 0) / pts.length;
+        const sx = Math.sqrt(pts.reduce((a, p) => a + (p[0] - mx) ** 2, 0) / pts.length);
+        const sy = Math.sqrt(pts.reduce((a, p) => a + (p[1] - my) ** 2, 0) / pts.length);
+        const radii = pts.map((p) => Math.hypot((p[0] - mx) / sx, (p[1] - my) / sy)).sort((a, b) => a - b);
+        return [sx, sy, radii[Math.floor(radii.length * 0.99)] / Math.SQRT2];
+    """)
+
+
+class Fingers:
+    """Fingers on the touch screen, each on a control found by its data-key."""
+
+    def __init__(self, g):
+        self.g, self.down = g, {}
+
+    def centre(self, key):
+        return self.g.js("const r = document.querySelector('button[data-key=\"' + arguments[0] + '\"]')"
+                         ".getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2]", key)
+
+    def send(self, kind):
+        points = [{"x": x, "y": y, "id": i} for i, (x, y) in self.down.items()]
+        self.g.d.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": kind, "touchPoints": points})
+
+    def press(self, finger, key):
+        self.down[finger] = self.centre(key)
+        self.send("touchStart")
+
+    def lift(self, finger):
+        del self.down[finger]
+        self.send("touchEnd")
+
+    def tap(self, key):
+        self.press(9, key)
+        self.g.wait_frames(1)
+        self.lift(9)
+        self.g.wait_frames(3)
+
+
+def speed_text(g):
+    """The pixels of the lattice mode's "Simulation speed" line."""
+    return g.js("""
+        const f = __probe.latest(), x0 = f.w >> 2, out = [];
+        for (let y = 40; y < 50; y++)
+          for (let x = x0; x < x0 + 160; x++) {
+            const p = ((f.h - 1 - y) * f.w + x) * 4;
+            out.push(f.px[p] === 255 && f.px[p + 1] === 255 && f.px[p + 2] === 255 ? 1 : 0);
+          }
+        return out.join('');
+    """)
+
+
+def touch_controls(url):
+    """On a phone in landscape: the controls press the keys a keyboard would.
+    K makes a K-V beam (after G's Gaussian one), holding 4 squeezes the beam
+    with its poles shown and letting go takes them away, 4 and 5 held by two
+    fingers cancel, + doubles the speed (keypad - halves it back), the main
+    row's + and - (the = key, with or without Shift) act as the keypad's,
+    Keys and Space open and leave the key list, and Save downloads a picture;
+    after Tab the keyboard still drives the game."""
+    with ws.browser() as (driver, downloads):
+        g = Game(driver)
+        ws.emulate(driver, 844, 390, 3, mobile=True, touch=True)
+        ws.open_game(driver, url)
+        g.js("__halvex.keep = 1")
+        f = Fingers(g)
+
+        f.tap("G")
+        ws.wait_until(lambda: beam_shape(g)[2] > 1.8, "a Gaussian beam after G")
+        f.tap("K")
+        kv = None
+
+        def kv_beam():
+            nonlocal kv
+            kv = beam_shape(g)
+            return 0 < kv[2] < 1.6
+        ws.wait_until(kv_beam, "a K-V beam after tapping K (last %r)" % (kv,))
+        print("touch: G made a Gaussian beam, the K control a K-V one (tail ratio %.2f)" % kv[2])
+
+        f.press(1, "4")
+        ws.wait_until(lambda: pole_faces(g) > 50, "the quadrupole's poles while 4 is held")
+        sx, sy, _ = ws.wait_until(lambda: (lambda s: s if s[1] > 0 and max(s[0] / s[1], s[1] / s[0]) > 1.3 else None)(
+            beam_shape(g)), "the beam squeezed while 4 is held")
+        f.press(2, "5")
+        ws.wait_until(lambda: pole_faces(g) == 0, "4 and 5 held by two fingers to cancel")
+        f.lift(2)
+        ws.wait_until(lambda: pole_faces(g) > 50, "the poles again with 5 let go and 4 still held")
+        f.lift(1)
+        ws.wait_until(lambda: pole_faces(g) == 0, "the poles to go when 4 is let go")
+        print("touch: holding 4 squeezed the beam (%.0f x %.0f px), 4 and 5 held at once cancelled, letting go stopped"
+              % (sx, sy))
+
+        # The speed, as lattice mode writes it.
+        g.tap("i")
+        ws.wait_until(lambda: "1" in speed_text(g), "the lattice texts")
+        g.wait_frames(3)
+        one = speed_text(g)
+        f.tap("ADD")
+        ws.wait_until(lambda: speed_text(g) != one, "the speed to change after +")
+        two = speed_text(g)
+        steps = [("keypad -", ("NumpadSubtract", "-", 0x6D, 0), one), ("main-row =", ("Equal", "=", 0xBB, 0), two),
+                 ("main-row -", ("Minus", "-", 0xBD, 0), one), ("Shift and =", ("Equal", "+", 0xBB, 8), two),
+                 ("the - control", None, one)]
+        for what, k, expected in steps:
+            if k:
+                ws.key(driver, "keyDown", *k)
+                g.wait_frames(2)
+                ws.key(driver, "keyUp", *k)
+            else:
+                f.tap("SUBTRACT")
+            ws.wait_until(lambda: speed_text(g) == expected, "the speed after " + what)
+        print("touch: + doubled the speed and keypad - halved it back; main-row =, Shift+= and - acted as the keypad's")
+
+        # Keys (F1) shows the key list, Space leaves it; Save (Ctrl+S) downloads the picture.
+        g.tap("i")
+        # No tap() on the help page, which presents no frames to wait for.
+        f.press(9, "F1")
+        f.lift(9)
+        g.until("count(0x00FFFF, 100, 110, 500, 400)", lambda v: v > 200, "the key list after the Keys control")
+        f.press(9, "SPACE")
+        f.lift(9)
+        g.until("count(0x00FFFF, 100, 110, 500, 400)", lambda v: v == 0, "the key list to go after the Space control")
+        f.tap("CTRL+S")
+        ws.wait_until(lambda: glob.glob(os.path.join(downloads, "Halvex_[0-9]*.png")), "the picture after Save")
+        print("touch: Keys showed the key list and Space left it; Save downloaded the picture")
+
+        # Tab does not take the keyboard from the game.
+        ws.key(driver, "keyDown", "Tab", "Tab", 0x09)
+        ws.key(driver, "keyUp", "Tab", "Tab", 0x09)
+        g.down("4")
+        ws.wait_until(lambda: pole_faces(g) > 50, "4 to act after Tab")
+        g.up("4")
+        unprevented = g.js("return __halvex.unprevented")
+        assert "Tab" not in unprevented, "Tab was left to the browser"
+        print("keys: after Tab, 4 still applied the quadrupole")
+        no_console_errors(driver, "the touch controls")
+
+
+def standalone(path):
+    """The one-file page opened from a file: it plays."""
+    with ws.browser() as (driver, downloads):
+        driver.get("file://" + path)
+        ws.wait_until(lambda: driver.execute_script("return typeof Module === 'object' && !!Module.halvex"),
+                      "the standalone page to start")
+        driver.execute_script(ws.PAGE_HOOK)
+        g = Game(driver)
+        g.js(DEVICE_PROBES)
+        g.js("__halvex.keep = 1")
+        whole_circle(g, "the standalone page")
+        round_beam(g)
+        print("standalone: %s (%d bytes) played from file://" % (os.path.basename(path), os.path.getsize(path)))
+        no_console_errors(driver, "the standalone page")
+
+
+def site_from_file(folder):
+    """The three-file site opened from a file cannot load its WebAssembly: the
+    page says so and what to do, and never stays at "Loading"."""
+    with ws.browser() as (driver, downloads):
+        driver.get("file://" + os.path.join(folder, "halvex.html"))
+        ws.wait_until(lambda: driver.execute_script("return !document.getElementById('screen').hidden && "
+                                                    "!document.getElementById('again').hidden"), "the failure screen")
+        said = driver.execute_script("return document.getElementById('message').textContent + ' ' + "
+                                     "document.getElementById('advice').textContent")
+        assert "could not load" in said and "halvex-standalone.html" in said, said
+        print("site from file://: %r" % said)
+
+
+def offline_and_history(folder):
+    """Served once, the site plays again with the server gone (its service
+    worker kept it), and a new version on the server is what the next visit
+    plays and keeps; back then forward leaves the game running. On a copy of
+    the site, which the test changes."""
+    site = tempfile.mkdtemp(prefix="halvex-site-")
+    shutil.copytree(folder, site, dirs_exist_ok=True)
+    server = ws.Server(site)
+    try:
+        with ws.browser() as (driver, downloads):
+            driver.get(server.url + "icons/halvex-48.png")
+            ws.open_game(driver, server.url)
+            g = Game(driver)
+            driver.execute_script("window.__marker = 1")
+            # Back to the previous page, and forward to the game again.
+            driver.back()
+            ws.wait_until(lambda: driver.execute_script("return location.pathname").endswith(".png"), "going back")
+            driver.forward()
+            ws.wait_until(lambda: driver.execute_script("return location.pathname").endswith("halvex.html"),
+                          "going forward")
+            assert driver.execute_script("return window.__marker") == 1, "the page was loaded anew, not kept"
+            g.wait_frames(10)
+            assert driver.execute_script("return document.getElementById('screen').hidden"), "the game ended"
+            print("back and forward: the kept page came back and the game went on")
+
+            ws.wait_until(lambda: driver.execute_async_script("""
+                const done = arguments[0];
+                caches.open('halvex').then((c) => c.keys()).then((k) => done(k.length >= 9), () => done(false));
+            """), "the service worker to keep the site")
+            # A new version of the page on the server: the next visit has it.
+            page = os.path.join(site, "halvex.html")
+            with open(page, encoding="utf-8") as f:
+                text = f.read()
+            with open(page, "w", encoding="utf-8") as f:
+                f.write(text.replace("<head>", '<head>\n<meta name="halvex-version" content="new">', 1))
+            version = "const m = document.querySelector('meta[name=halvex-version]'); return m ? m.content : 'old'"
+            driver.refresh()
+            ws.open_game(driver, server.url)
+            assert driver.execute_script(version) == "new", "the visit after a new version played the kept old one"
+            server.stop()
+            driver.refresh()
+            ws.open_game(driver, server.url)
+            assert driver.execute_script(version) == "new", "the kept copy is not the new version"
+            g.js("__halvex.keep = 1")
+            g.wait_frames(2)
+            round_beam(g)
+            print("offline: a new version on the server replaced the kept copy; with the server stopped, "
+                  "a reload played that copy")
+            no_console_errors_but_offline(driver)
+    finally:
+        server.stop()
+        shutil.rmtree(site, ignore_errors=True)
+
+
+def no_console_errors_but_offline(driver):
+    """No console errors besides the failed requests to the stopped server."""
+    errors = [e for e in driver.get_log("browser") if e["level"] == "SEVERE"
+              and "ERR_CONNECTION_REFUSED" not in e["message"] and "Failed to fetch" not in e["message"]
+              and "/favicon.ico" not in e["message"]]  # asked for by the picture shown before the game
+    assert not errors, "offline: console errors: %r" % errors
 
 
 def main():
     folder = os.path.abspath(sys.argv[1])
-    for f in ("halvex.html", "halvex.js", "halvex.wasm"):
+    for f in ("halvex.html", "halvex.js", "halvex.wasm", "halvex-standalone.html"):
         assert os.path.isfile(os.path.join(folder, f)), "missing " + f
     with ws.static_server(folder) as url:
         play(url)
         touch(url)
         without_webgl(url)
+        device_views(url)
+        rotations(url)
+        touch_controls(url)
+    standalone(os.path.join(folder, "halvex-standalone.html"))
+    site_from_file(folder)
+    offline_and_history(folder)
     print("web_test: all checks passed")
 
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # halvex.exe under Wine in a virtual X server, driven with xdotool as a person
 # would: the window covers the screen; the lattice file appears beside the
-# program byte for byte; Ctrl+S writes a BMP of the screen beside the program;
+# program byte for byte; the main row's - and + slow and speed the beam; Ctrl+S writes a BMP of the screen beside the program;
 # F1 shows the help page and Space leaves it, A shows the phase-space axes, I
 # the ring map; Alt+F4 does nothing; Q ends it with
 # status 0; a close message from another program ends it with status 0; and on
@@ -31,19 +31,20 @@ wait_until 30 cmp -s "$game/orvel_sp.txt" "$source_dir/data/orvel_sp.txt" ||
 [ ! -e /orvel_sp.txt ] || fail "orvel_sp.txt written into the folder the program was started from"
 
 echo "-- Ctrl+S"
-# Keypad minus, pressed until the picture stands still, slows the beam to a
-# near standstill, so that the saved picture can be compared with the screen.
-# Presses that a slow frame misses are made up by the next ones.
+# The main row's minus (as on a keyboard without a keypad, where it does
+# what keypad minus does), pressed until the picture stands still, slows the
+# beam to a near standstill, so that the saved picture can be compared with
+# the screen. Presses that a slow frame misses are made up by the next ones.
 drift=
 slowed() {
-  xdotool keydown KP_Subtract
+  xdotool keydown minus
   shot still_a
-  xdotool keyup KP_Subtract
+  xdotool keyup minus
   shot still_b
   drift=$(changed_pixels still_a still_b)
   [ "$drift" -lt 100 ]
 }
-wait_until 60 slowed || fail "the picture did not stand still with keypad minus: $drift pixels changed between screenshots"
+wait_until 60 slowed || fail "the picture did not stand still with main-row minus: $drift pixels changed between screenshots"
 echo "   pixels changed between screenshots once slowed: $drift"
 bmp=
 bmp_written() {
@@ -76,6 +77,17 @@ echo "   F1 showed the help page, Space left it"
 hold_until 30 a shot_then panel phase_space_shown panel 2 || fail "A: no phase-space axes ($seen)"
 hold_until 30 i shot_then lattice ring_map_shown lattice || fail "I: no ring map ($seen)"
 echo "   A showed the phase-space axes, I the ring map ($seen)"
+# The main row's plus (the = key), pressed until the beam moves again, speeds it up.
+sped_up() {
+  xdotool keydown equal
+  shot moving_a
+  xdotool keyup equal
+  shot moving_b
+  drift=$(changed_pixels moving_a moving_b)
+  [ "$drift" -ge 100 ]
+}
+wait_until 60 sped_up || fail "main-row plus did not bring the motion back: $drift pixels changed between screenshots"
+echo "   main-row minus slowed the beam to a standstill, main-row plus brought its motion back ($drift pixels)"
 
 echo "-- Alt+F4 does nothing"
 # The help page opening after it shows that the program has read Alt+F4 and gone on.

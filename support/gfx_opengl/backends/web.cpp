@@ -3,8 +3,9 @@
 // canvas; this file listens to it.
 //
 // Implements:
-//  - display and window: the canvas's CSS size in device pixels as the display
-//    size; the WebGL context on the page's canvas; presentation by copying
+//  - display and window: a drawable chosen for legibility as the display size
+//    (the canvas's CSS height clamped to 540..1080, its width from the box's
+//    shape; the canvas shows it filling its box); the WebGL context on the page's canvas; presentation by copying
 //    the back buffer to the canvas and giving the thread back to the browser
 //    until the next animation frame (Asyncify), at
 //    least 12 ms after the previous pump, so the frame loop's own pacing wait
@@ -12,9 +13,10 @@
 //    the canvas.
 //  - events: page events queued by the listeners below and drained without
 //    blocking (a change of the canvas's box, a window resize or a full-screen
-//    change -> the canvas's drawable size and set_viewport, tab closing ->
-//    run_close_sequence, pointer moves and buttons from mouse, pen or finger
-//    -> input_mouse_message, wheel -> input_wheel_message). A pump with no
+//    change -> the canvas's drawable size and set_viewport, the page closing
+//    (not kept for back and forward) -> run_close_sequence, pointer moves and
+//    buttons from mouse, pen or finger -> input_mouse_message, wheel ->
+//    input_wheel_message). A pump with no
 //    presentation since the previous one (the help page's wait) first waits
 //    for the next animation frame, so no loop of the program holds the tab.
 //    The minimised flag is the tab being hidden. The keyboard snapshot by
@@ -71,7 +73,8 @@ EM_JS(void, web_listen, (), {
         PageUp: 0x21, PageDown: 0x22, End: 0x23, Home: 0x24, ArrowLeft: 0x25, ArrowUp: 0x26,
         ArrowRight: 0x27, ArrowDown: 0x28, Insert: 0x2D, Delete: 0x2E, NumpadMultiply: 0x6A,
         NumpadAdd: 0x6B, NumpadSubtract: 0x6D, NumpadDecimal: 0x6E, NumpadDivide: 0x6F,
-        ShiftLeft: 0xA0, ShiftRight: 0xA1, ControlLeft: 0xA2, ControlRight: 0xA3, AltLeft: 0xA4, AltRight: 0xA5
+        ShiftLeft: 0xA0, ShiftRight: 0xA1, ControlLeft: 0xA2, ControlRight: 0xA3, AltLeft: 0xA4, AltRight: 0xA5,
+        Equal: 0xBB, Minus: 0xBD
     };
     const vkOf = (e) => {
         const c = e.code;
@@ -87,19 +90,30 @@ EM_JS(void, web_listen, (), {
         return 0;
     };
     // The keys the program reads (letters, digits, Space, the arrows, F1,
-    // Escape, keypad + and -, Shift, Ctrl, Alt, and Ctrl+S) must not also
-    // scroll, open help, save the page or find while the game has the
-    // keyboard. Every other key, and Ctrl with any other, stays the
-    // browser's: Tab to leave the page, F5, F11, F12, Ctrl+R, Ctrl+W...
+    // Escape, both + and -, Shift, Ctrl, Alt, and Ctrl+S) must not also
+    // scroll, open help, save the page or find while the game runs; nor
+    // Tab, which would move the focus off the game. Every other key, and
+    // Ctrl with any other, stays the browser's: F5, F11, F12, Ctrl+R...
     const reads = (vk, e) => {
-        if (e.ctrlKey || e.metaKey) return vk === 0x53 || (vk >= 0xA0 && vk <= 0xA5);
+        if (e.ctrlKey) return vk === 0x53 || (vk >= 0xA0 && vk <= 0xA5);
         return (vk >= 0x30 && vk <= 0x39) || (vk >= 0x41 && vk <= 0x5A) || (vk >= 0x25 && vk <= 0x28) ||
-               (vk >= 0xA0 && vk <= 0xA5) || [0x20, 0x70, 0x1B, 0x6B, 0x6D].includes(vk);
+               (vk >= 0xA0 && vk <= 0xA5) || [0x09, 0x20, 0x70, 0x1B, 0x6B, 0x6D, 0xBB, 0xBD].includes(vk);
     };
-    const target = () => document.activeElement === canvas || document.activeElement === document.body;
+    // While the program runs every key is the game's, wherever the page's
+    // focus is: the page has no field to type into.
     window.addEventListener("keydown", (e) => {
         const vk = vkOf(e);
-        if (vk === 0 || !target()) return;
+        if (vk === 0 || h.ended) return;
+        // Cmd (a Mac's Ctrl) with S saves as Ctrl+S does. Keys let go while
+        // Cmd is down send no key-up on a Mac, so they count once, as a tap,
+        // and every other Cmd shortcut stays the browser's.
+        if (e.metaKey) {
+            if (vk !== 0x53) return;
+            e.preventDefault();
+            h.tapped.add(0xA2);
+            h.tapped.add(vk);
+            return;
+        }
         if (reads(vk, e)) e.preventDefault();
         if (!e.repeat && !h.down.has(e.code)) h.down.set(e.code, vk);
     });
@@ -143,7 +157,9 @@ EM_JS(void, web_listen, (), {
     new ResizeObserver(resized).observe(canvas);
     window.addEventListener("resize", resized);
     document.addEventListener("fullscreenchange", resized);
-    window.addEventListener("pagehide", () => h.queue.push([4, 0, 0, 0]));
+    // A page kept for the back and forward buttons comes back running; only
+    // one really closing ends the run.
+    window.addEventListener("pagehide", (e) => { if (!e.persisted) h.queue.push([4, 0, 0, 0]); });
     document.addEventListener("visibilitychange", () => {
         const now = performance.now();
         if (document.hidden) h.hiddenSince = now;
@@ -153,7 +169,8 @@ EM_JS(void, web_listen, (), {
     canvas.focus();
     // The program's end: its main returning (the status), exit() (an
     // ExitStatus), or a crash, which is also left on the console.
-    const end = Module["onEnd"] || (() => {});
+    const page_end = Module["onEnd"] || (() => {});
+    const end = (status) => { h.ended = true; page_end(status); };
     Asyncify.whenDone().then((status) => end(status | 0), (e) => {
         if (e && e.name === "ExitStatus") return end(e.status);
         console.error(e);
@@ -161,18 +178,30 @@ EM_JS(void, web_listen, (), {
     });
 });
 
-// The canvas's size on the page in device pixels: the size its drawable takes.
+// The drawable for the canvas's box. The fonts and the layout have fixed
+// pixel sizes made for screens 540 to 1080 pixels high, so the drawable is
+// the box's CSS height clamped to that range (not its device pixels, which
+// would make every text a half or a third as large at a pixel ratio of 2 or
+// 3), and as wide as the box's shape makes it.
 EM_JS(void, web_canvas_css_size, (int* width, int* height), {
     const r = Module["canvas"].getBoundingClientRect();
-    const ratio = window.devicePixelRatio || 1;
-    HEAP32[width >> 2] = Math.max(0, Math.round(r.width * ratio));
-    HEAP32[height >> 2] = Math.max(0, Math.round(r.height * ratio));
+    let w = 0, h = 0;
+    if (r.width >= 1 && r.height >= 1) {
+        h = Math.min(Math.max(Math.round(r.height), 540), 1080);
+        w = Math.max(1, Math.round(h * r.width / r.height));
+    }
+    HEAP32[width >> 2] = w;
+    HEAP32[height >> 2] = h;
 });
 
+// Sizes the drawable; the canvas's CSS box stays as the page made it, and a
+// whole number of device pixels to a drawable pixel is shown sharp.
 EM_JS(void, web_set_canvas_size, (int width, int height), {
     const canvas = Module["canvas"];
     if (canvas.width !== width) canvas.width = width;
     if (canvas.height !== height) canvas.height = height;
+    const scale = canvas.getBoundingClientRect().height * (window.devicePixelRatio || 1) / Math.max(height, 1);
+    canvas.style.imageRendering = scale > 1.01 && Math.abs(scale - Math.round(scale)) < 0.01 ? "pixelated" : "";
 });
 
 // The next queued event as {kind, a, b, c}; 0 when there is none.
