@@ -53,10 +53,12 @@
 #endif
 
 // One vertex as WebGL reads it. web_gl.js takes the stride and the offsets
-// from here (hgl_create), so this is the layout's one definition.
+// from here (hgl_create), so this is the layout's one definition. The colour
+// stays in floats, as a driver keeps it: in bytes, a colour such as the
+// pipe's 0.15 grey would shade its gradient one level darker.
 struct gl_vertex {
     float x, y;
-    uint8_t rgba[4];
+    float rgba[4];
     float s, t;
 };
 
@@ -123,7 +125,7 @@ struct gl_layer {
     std::vector<matrix> modelview, projection;
     bool combined_stale = true;
     matrix combined{};
-    uint8_t colour[4] = {255, 255, 255, 255};
+    float colour[4] = {1, 1, 1, 1};
     float s = 0.0f, t = 0.0f;
     int mode = -1;     // the open block's primitive, -1 outside glBegin
     size_t block = 0;  // first vertex of the open block
@@ -260,11 +262,9 @@ void vertex(float x, float y) {
     gl.vertices.push_back({x, y, {gl.colour[0], gl.colour[1], gl.colour[2], gl.colour[3]}, gl.s, gl.t});
 }
 
-uint8_t unit_byte(float v) {
-    if (!(v > 0.0f)) return 0;
-    if (v >= 1.0f) return 255;
-    return static_cast<uint8_t>(v * 255.0f + 0.5f);
-}
+float clamped(float v) { return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f; }
+
+float unit(GLubyte v) { return static_cast<float>(v / 255.0); }
 
 // The vertices a primitive needs: a trailing incomplete one is dropped, as GL
 // draws only whole primitives.
@@ -362,22 +362,17 @@ void glVertex2f(GLfloat x, GLfloat y) { vertex(x, y); }
 void glVertex2d(GLdouble x, GLdouble y) { vertex(static_cast<float>(x), static_cast<float>(y)); }
 
 void glColor3f(GLfloat r, GLfloat g, GLfloat b) {
-    gl.colour[0] = unit_byte(r);
-    gl.colour[1] = unit_byte(g);
-    gl.colour[2] = unit_byte(b);
-    gl.colour[3] = 255;
+    gl.colour[0] = clamped(r);
+    gl.colour[1] = clamped(g);
+    gl.colour[2] = clamped(b);
+    gl.colour[3] = 1.0f;
 }
-void glColor3ub(GLubyte r, GLubyte g, GLubyte b) {
-    gl.colour[0] = r;
-    gl.colour[1] = g;
-    gl.colour[2] = b;
-    gl.colour[3] = 255;
-}
+void glColor3ub(GLubyte r, GLubyte g, GLubyte b) { glColor4ub(r, g, b, 255); }
 void glColor4ub(GLubyte r, GLubyte g, GLubyte b, GLubyte a) {
-    gl.colour[0] = r;
-    gl.colour[1] = g;
-    gl.colour[2] = b;
-    gl.colour[3] = a;
+    gl.colour[0] = unit(r);
+    gl.colour[1] = unit(g);
+    gl.colour[2] = unit(b);
+    gl.colour[3] = unit(a);
 }
 void glTexCoord2f(GLfloat s, GLfloat t) {
     gl.s = s;

@@ -110,7 +110,7 @@ var LibraryHalvexWebGL = {
     pointers: function(gl, first) {
       var l = HGL.layout, at = first * l.stride;
       gl.vertexAttribPointer(0, 2, gl.FLOAT, false, l.stride, at);
-      gl.vertexAttribPointer(1, 4, gl.UNSIGNED_BYTE, true, l.stride, at + l.colour);
+      gl.vertexAttribPointer(1, 4, gl.FLOAT, false, l.stride, at + l.colour);
       gl.vertexAttribPointer(2, 2, gl.FLOAT, false, l.stride, at + l.uv);
     },
   },
