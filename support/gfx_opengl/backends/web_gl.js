@@ -13,6 +13,7 @@ var LibraryHalvexWebGL = {
     layout: null,      // {stride, colour, uv} from web_gl.cpp's vertex struct
     textures: {},      // web_gl.cpp's texture names -> WebGLTexture
     capacity: 0,       // bytes of the vertex buffer
+    base: -1,          // the vertex the attribute pointers start at
     maxQuads: 16384,   // what the 16-bit index buffer reaches
 
     vertexSource:
@@ -70,6 +71,7 @@ var LibraryHalvexWebGL = {
       gl.uniform1i(gl.getUniformLocation(p, 'u_texture'), 0);
       gl.bindBuffer(gl.ARRAY_BUFFER, gl.createBuffer());
       HGL.capacity = 0;
+      HGL.base = -1;
       gl.bindBuffer(gl.ELEMENT_ARRAY_BUFFER, gl.createBuffer());
       gl.bufferData(gl.ELEMENT_ARRAY_BUFFER, HGL.indices(), gl.STATIC_DRAW);
       for (var i = 0; i < 3; i++) gl.enableVertexAttribArray(i);
@@ -109,6 +111,7 @@ var LibraryHalvexWebGL = {
 
     pointers: function(gl, first) {
       var l = HGL.layout, at = first * l.stride;
+      HGL.base = first;
       gl.vertexAttribPointer(0, 2, gl.FLOAT, false, l.stride, at);
       gl.vertexAttribPointer(1, 4, gl.FLOAT, false, l.stride, at + l.colour);
       gl.vertexAttribPointer(2, 2, gl.FLOAT, false, l.stride, at + l.uv);
@@ -152,9 +155,12 @@ var LibraryHalvexWebGL = {
       gl.uniform1f(HGL.loc.bias, bias);
     }
     if (changed & 8) gl.uniformMatrix4fv(HGL.loc.matrix, false, HEAPF32.subarray(matrix >> 2, (matrix >> 2) + 16));
-    HGL.pointers(gl, first);
+    // Indices count from the draw's first vertex, so indexed draws point the
+    // attributes there; other draws keep them at the buffer's start.
+    var base = indexed ? first : 0;
+    if (HGL.base !== base) HGL.pointers(gl, base);
     if (indexed) gl.drawElements(gl.TRIANGLES, indexCount, gl.UNSIGNED_SHORT, indexed === 2 ? 12 * HGL.maxQuads : 0);
-    else gl.drawArrays(mode, 0, count);
+    else gl.drawArrays(mode, first, count);
   },
 
   hgl_clear: function(r, g, b, a) {
