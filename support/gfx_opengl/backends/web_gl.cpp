@@ -129,7 +129,8 @@ struct gl_layer {
     float s = 0.0f, t = 0.0f;
     int mode = -1;     // the open block's primitive, -1 outside glBegin
     size_t block = 0;  // first vertex of the open block
-    std::vector<gl_vertex> vertices;
+    std::vector<gl_vertex> vertices;  // its size is the room; `count` are written
+    size_t count = 0;
     size_t drawn = 0;  // vertices before this one have gone to WebGL
     bool pending = false;
     draw_state batch{};
@@ -216,7 +217,7 @@ void sync_frame() {
 // 16-bit index buffer's reach. Its vertices run up to the open block, if any.
 void flush() {
     if (!gl.pending) return;
-    const size_t end = gl.mode >= 0 ? gl.block : gl.vertices.size();
+    const size_t end = gl.mode >= 0 ? gl.block : gl.count;
     gl.pending = false;
     sync_frame();
     const draw_state& b = gl.batch;
@@ -259,7 +260,13 @@ void flush() {
 
 void vertex(float x, float y) {
     if (gl.mode < 0) return fail(GL_INVALID_OPERATION);
-    gl.vertices.push_back({x, y, {gl.colour[0], gl.colour[1], gl.colour[2], gl.colour[3]}, gl.s, gl.t});
+    if (gl.count == gl.vertices.size()) gl.vertices.resize(gl.count ? 2 * gl.count : 65536);
+    gl_vertex& v = gl.vertices[gl.count++];
+    v.x = x;
+    v.y = y;
+    std::memcpy(v.rgba, gl.colour, sizeof v.rgba);
+    v.s = gl.s;
+    v.t = gl.t;
 }
 
 float clamped(float v) { return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f; }
@@ -318,7 +325,7 @@ void halvex_webgl_present() {
     flush();
     sync_frame();
     hgl_present();
-    gl.vertices.clear();
+    gl.count = 0;
     gl.drawn = 0;
 }
 
@@ -340,15 +347,15 @@ void glBegin(GLenum mode) {
     if (gl.mode >= 0) return fail(GL_INVALID_OPERATION);
     if (mode > GL_POLYGON) return fail(GL_INVALID_ENUM);
     gl.mode = static_cast<int>(mode);
-    gl.block = gl.vertices.size();
+    gl.block = gl.count;
 }
 
 void glEnd() {
     if (gl.mode < 0) return fail(GL_INVALID_OPERATION);
     const int mode = gl.mode;
     gl.mode = -1;
-    gl.vertices.resize(gl.block + whole(mode, gl.vertices.size() - gl.block));
-    if (gl.vertices.size() == gl.block) return;
+    gl.count = gl.block + whole(mode, gl.count - gl.block);
+    if (gl.count == gl.block) return;
     draw_state state{mode, gl.enabled.blend, gl.src, gl.dst, gl.enabled.texture ? gl.bound : 0, combined()};
     if (gl.pending && joins(mode) && same(state, gl.batch)) return;  // joins the pending draw
     gl.mode = mode;  // the pending draw ends where this block begins
