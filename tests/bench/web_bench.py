@@ -15,25 +15,8 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "web"))
+import web_figures  # noqa: E402  (its hook times Halvex's frames)
 import web_session as ws  # noqa: E402
-
-# Before Halvex's scripts: every animation frame's start and every
-# presentation (the end of a frame's GL calls) timed.
-HALVEX_HOOK = """
-const f = window.__bench = {starts: [], presents: [], work: [], first: 0};
-const raf = window.requestAnimationFrame.bind(window);
-window.requestAnimationFrame = (cb) => raf((t) => { f.starts.push(performance.now()); cb(t); });
-let module;
-Object.defineProperty(window, 'Module', {configurable: true, get: () => module, set: (m) => {
-  module = m;
-  m.onPresent = () => {
-    const now = performance.now();
-    if (!f.first) f.first = now;
-    if (f.starts.length) f.work.push(now - f.starts[f.starts.length - 1]);
-    f.presents.push(now);
-  };
-}});
-"""
 
 # (mode, floor's ?mode=, keys that lead to it from the mode before)
 MODES = [("free space", "free", []), ("lattice mode", "lattice", ["i"]), ("luminous sprites", "sprites", ["i", "l"])]
@@ -61,9 +44,9 @@ def measure(driver, seconds, reset, read):
 
 
 def halvex(driver, url, seconds):
-    driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": HALVEX_HOOK})
+    driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": web_figures.EARLY_HOOK})
     driver.get(url + "halvex.html")
-    first = ws.wait_until(lambda: driver.execute_script("return window.__bench && __bench.first"),
+    first = ws.wait_until(lambda: driver.execute_script("return window.__figures && __figures.first"),
                           "Halvex's first frame", 60)
     rows = {}
     for mode, _, keys in MODES:
@@ -72,8 +55,8 @@ def halvex(driver, url, seconds):
             ws.key(driver, "keyDown", code, key, vk)
             time.sleep(0.1)
             ws.key(driver, "keyUp", code, key, vk)
-        rows[mode] = measure(driver, seconds, "__bench.work = []; __bench.presents = [];",
-                             "return [__bench.work, __bench.presents]")
+        rows[mode] = measure(driver, seconds, "__figures.work = []; __figures.presents = [];",
+                             "return [__figures.work, __figures.presents]")
     return rows, first
 
 
