@@ -64,7 +64,7 @@ struct gl_vertex {
 
 extern "C" {
 // web_gl.js
-int hgl_create(int stride, int colour_offset, int uv_offset);
+int hgl_create(int stride, int colour_offset, int uv_offset, int quads_per_draw);
 void hgl_draw(const gl_vertex* vertices, int mode, int first, int count, int indexed, int index_count, int changed,
               int blend, int src, int dst, int texture, float bias, const float* matrix);
 void hgl_clear(float r, float g, float b, float a);
@@ -83,6 +83,9 @@ namespace {
 // The draw's state bits that hgl_draw is told have changed.
 enum : int { changed_blend = 1, changed_blend_func = 2, changed_texture = 4, changed_matrix = 8 };
 enum : int { draw_arrays = 0, draw_quads = 1, draw_quad_strip = 2 };
+// What the fixed index buffer holds: the most quads one draw reaches with
+// 16-bit indices.
+constexpr int quads_per_draw = 16384;
 
 struct matrix {
     float m[16];
@@ -247,10 +250,9 @@ void flush() {
         hgl_draw(data, mode, first, count, draw_arrays, 0, changed, b.blend, b.src, b.dst, b.texture, bias, b.combined.m);
         return;
     }
-    const int quads_per_piece = 16384;
     const int quads = indexed == draw_quads ? count / 4 : count / 2 - 1;
-    for (int done = 0; done < quads; done += quads_per_piece) {
-        const int n = quads - done < quads_per_piece ? quads - done : quads_per_piece;
+    for (int done = 0; done < quads; done += quads_per_draw) {
+        const int n = quads - done < quads_per_draw ? quads - done : quads_per_draw;
         const int vertices = indexed == draw_quads ? 4 * n : 2 * n + 2;
         hgl_draw(data, GL_TRIANGLES, first + done * advance, vertices, indexed, 6 * n, changed, b.blend, b.src, b.dst,
                  b.texture, bias, b.combined.m);
@@ -309,7 +311,7 @@ extern "C" {
 
 // Made once, at the window's opening: 1 when WebGL is ready.
 int halvex_webgl_create() {
-    if (!hgl_create(sizeof(gl_vertex), offsetof(gl_vertex, rgba), offsetof(gl_vertex, s))) return 0;
+    if (!hgl_create(sizeof(gl_vertex), offsetof(gl_vertex, rgba), offsetof(gl_vertex, s), quads_per_draw)) return 0;
     gl.modelview.assign(1, identity());
     gl.projection.assign(1, identity());
     gl.combined_stale = true;

@@ -14,7 +14,7 @@ var LibraryHalvexWebGL = {
     textures: {},      // web_gl.cpp's texture names -> WebGLTexture
     capacity: 0,       // bytes of the vertex buffer
     base: -1,          // the vertex the attribute pointers start at
-    maxQuads: 16384,   // what the 16-bit index buffer reaches
+    maxQuads: 0,       // quads the index buffer holds, from web_gl.cpp
 
     vertexSource:
       'attribute vec4 a_position; attribute vec4 a_colour; attribute vec2 a_uv;' +
@@ -118,13 +118,14 @@ var LibraryHalvexWebGL = {
     },
   },
 
-  hgl_create: function(stride, colour, uv) {
+  hgl_create: function(stride, colour, uv, maxQuads) {
     var canvas = Module['canvas'];
     var gl = canvas.getContext('webgl', {alpha: false, depth: false, stencil: false, antialias: false,
                                          premultipliedAlpha: false, preserveDrawingBuffer: false});
     if (!gl) return 0;
     HGL.gl = gl;
     HGL.layout = {stride: stride, colour: colour, uv: uv};
+    HGL.maxQuads = maxQuads;
     if (!HGL.setUp(gl)) return 0;
     HGL.lostOrRestored(canvas);
     return 1;
