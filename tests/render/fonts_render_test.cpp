@@ -4,7 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -270,6 +275,58 @@ TEST_F(Fonts, DigitRelevellingChangesOnlyDigitRectanglesBelowLevelZero) {
         EXPECT_TRUE(changed_somewhere);
         glDeleteTextures(1, &plain);
     }
+}
+
+// Every level of the three glyph textures as the software mipmap chain makes
+// them, digits re-levelled, against the digests in digit_levels.txt, which
+// the browser test checks the page's textures against too: the page (which
+// has only the software chain) makes the levels the desktop makes. (Where
+// the context generates mipmaps itself, the desktop uses that instead, whose
+// rounding is the driver's.) On a mismatch the lines this build gives are
+// printed, to compare (or, after a deliberate change of the fonts, to take
+// as the new table).
+TEST_F(Fonts, EveryLevelMatchesTheTableThePageIsCheckedAgainst) {
+    std::map<std::string, std::string> want;
+    std::ifstream table(std::filesystem::path(__FILE__).parent_path() / "digit_levels.txt");
+    ASSERT_TRUE(table) << "digit_levels.txt";
+    for (std::string line; std::getline(table, line);) {
+        std::istringstream words(line);
+        std::string font, level, size, digest;
+        if (line.empty() || line[0] == '#' || !(words >> font >> level >> size >> digest)) continue;
+        want[font + " " + level] = size + " " + digest;
+    }
+    std::string mine;
+    size_t levels = 0;
+    bool all_equal = true;
+    for (uint32_t f = 0; f < 3; ++f) {
+        const font_record* r = registered_font(f);
+        font_record software = *r;
+        int w = 0, h = 0;
+        const std::vector<uint8_t> level0 = read_level(r->texture, 0, GL_RGBA, 4, &w, &h);
+        glGenTextures(1, &software.texture);
+        glBindTexture(GL_TEXTURE_2D, software.texture);
+        glTexImage2D(GL_TEXTURE_2D, 0, 4, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, level0.data());
+        const int driver_support = mipmap_support;
+        mipmap_support = 0;
+        generate_mipmaps(GL_TEXTURE_2D);
+        mipmap_support = driver_support;
+        enhance_digit_mip(&software);
+        for (int level = 0;; ++level) {
+            const std::vector<uint8_t> pixels = read_level(software.texture, level, GL_RGBA, 4, &w, &h);
+            if (w == 0) break;
+            uint32_t digest = 0x811c9dc5u;  // FNV-1a
+            for (uint8_t b : pixels) digest = (digest ^ b) * 16777619u;
+            char line[96];
+            std::snprintf(line, sizeof line, "%dx%d %08x", w, h, digest);
+            const std::string key = std::string(r->name) + " " + std::to_string(level);
+            all_equal &= want.count(key) && want[key] == line;
+            mine += key + " " + line + "\n";
+            ++levels;
+            if (w == 1 && h == 1) break;
+        }
+        glDeleteTextures(1, &software.texture);
+    }
+    EXPECT_TRUE(all_equal && levels == want.size()) << "this build's levels:\n" << mine;
 }
 
 struct frame_box {

@@ -95,11 +95,16 @@ def play(url):
         g.js("__halvex.keep = 8")
         g.wait_frames()
 
-        # The caption top left, the grey rim of the pipe either side of the
-        # centre, a round white beam inside it.
+        # The caption top left; the pipe's grey rim a ring filling the height,
+        # grey at its four sides and none in the square inside it (a filled
+        # disc has both); a round white beam inside it.
         g.until("mean(0, 0, 300, 20)", lambda v: v > 0.02, "the caption")
-        rim = g.probe("count(0x808080, 290, 340, 20, 40)") + g.probe("count(0x808080, 970, 340, 20, 40)")
-        assert rim > 20, "no grey pipe rim (%d pixels)" % rim
+        sides = [g.probe("count(0x808080, %d, %d, 20, 20)" % box) for box in
+                 ((290, 350), (970, 350), (630, 10), (630, 690))]
+        assert min(sides) > 20, "the pipe rim is not grey on all four sides: %r" % sides
+        rim = sum(sides)
+        inside = g.probe("count(0x808080, 410, 130, 460, 460)")
+        assert inside == 0, "the pipe is filled: %d grey pixels inside the rim" % inside
         round_beam(g)
         print("free space: caption, pipe rim (%d grey pixels), round beam" % rim)
 

@@ -1,12 +1,13 @@
-// The browser backend (Emscripten, WebGL 1 through webgl_immediate.js): the
+// The browser backend (Emscripten, WebGL 1 through web_gl.cpp): the
 // functions of backend.h and nothing else. The page (web/halvex.html) owns the
 // canvas; this file listens to it.
 //
 // Implements:
 //  - display and window: a drawable chosen for legibility as the display size
 //    (the canvas's CSS height clamped to 540..1080, its width from the box's
-//    shape; the canvas shows it filling its box); the WebGL context on the page's canvas; presentation by copying
-//    the back buffer to the canvas and giving the thread back to the browser
+//    shape; the canvas shows it filling its box); the WebGL context on the
+//    page's canvas; presentation by finishing the frame's draws on the canvas
+//    and giving the thread back to the browser
 //    until the next animation frame (Asyncify), at
 //    least 12 ms after the previous pump, so the frame loop's own pacing wait
 //    finds its time already passed instead of spinning; cursor visibility over
