@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <system_error>
 
 #include "backend.h"
@@ -232,15 +233,25 @@ static void say_saved(const std::string& shown, const std::string& not_converted
     std::fflush(stdout);  // said now, not when the program ends
 }
 
+// A picture the backend encodes itself leaves no file here to find by its
+// name (the browser hands it to its downloads), so the numbers it was given
+// are remembered instead: two saves within one clock step get two names.
+static int next_untaken(std::set<int>& taken, int number) {
+    while (!taken.insert(number).second) number = (number + 1) % 100000;
+    return number;
+}
+
 void save_screenshot(const char* prefix) {
+    static std::set<int> given_to_backend;
     int number = screenshot_number(get_time());
     std::string name = numbered_name(prefix, number);
+    std::string handed = png_name(numbered_name(prefix, next_untaken(given_to_backend, number)));
     uint8_t* pixels = read_frame();
     std::string why;
     if (!pixels) {
         report_not_saved(not_saved(file_in_folder(pictures_folder, name), "out of memory"));
-    } else if (backend_make_png(pixels, screen_width, screen_height, png_name(name).c_str())) {
-        say_saved(png_name(name), "");  // a download: the name is all there is to say
+    } else if (backend_make_png(pixels, screen_width, screen_height, handed.c_str())) {
+        say_saved(handed, "");  // a download: the name is all there is to say
     } else if (!pictures_folder.empty() && !make_folder(pictures_folder, &why)) {
         report_not_saved(not_saved(file_in_folder(pictures_folder, name), why));
     } else {
