@@ -23,8 +23,6 @@
 
 beam_state beam;
 const char* working_folder = nullptr;
-const char* frame_capture_name = nullptr;
-bool frame_capture_png = false;
 
 static const char window_title[] = "2D Beam Simulation [Halvex: steer and squeeze the beam]";
 constexpr double frame_seconds = 0.012;
@@ -127,12 +125,6 @@ static double prepare_frame() {
         beam.previous_lattice_mode = beam.lattice_mode;
         beam.distance = 1e-6;
     }
-}
-
-void capture_requested_frame() {
-    if (!frame_capture_name) return;
-    capture_framebuffer(frame_capture_name, frame_capture_png ? 1 : 0);
-    frame_capture_name = nullptr;
 }
 
 bool run_frame() {

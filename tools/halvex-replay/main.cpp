@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/frame_loop.h"
+#include "support/gfx_opengl/capture.h"
 #include "support/gfx_opengl/gfx_opengl.h"
 #include "support/gfx_opengl/input_script.h"
 
