@@ -45,7 +45,9 @@ bool start_up(void* instance) {
     beam.yp = allocate_particle_array();
     beam.momentum = allocate_particle_array();
 
-    if (!open_window(window_title, instance)) return false;
+    window_step opened = open_window(window_title, instance);
+    if (opened == window_step::no_display) return false;
+    if (opened != window_step::ready) report_window_failure(opened);
 
     load_font_from_memory(font_blob_ncgibig, font_blob_ncgibig_size, "ncgibig");
     load_font_from_memory(font_blob_ncgismall, font_blob_ncgismall_size, "ncgismall");
