@@ -74,5 +74,6 @@ if want web; then
   scripts/build-web.sh
   # Debian's own python3, the one python3-selenium installs into.
   /usr/bin/python3 tests/web/web_test.py build-web
+  /usr/bin/python3 tests/web/web_keys_test.py build-web
 fi
 echo "all stages passed: ${stages[*]}"

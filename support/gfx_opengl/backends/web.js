@@ -12,14 +12,14 @@ var LibraryHalvexWeb = {
   // or edit. With Ctrl or Cmd every key is the browser's (Ctrl+R, Ctrl+W,
   // Ctrl+T...) except Ctrl+S, the program's screenshot, and the modifiers.
   $HalvexKept: {
-    codes: new Set(["Tab", "Backspace", "Enter", "NumpadEnter", "PageUp", "PageDown", "End", "Home", "Insert",
+    codes: ["Tab", "Backspace", "Enter", "NumpadEnter", "PageUp", "PageDown", "End", "Home", "Insert",
                     "Delete", "NumpadMultiply", "NumpadDecimal", "NumpadDivide", "Numpad0", "Numpad1", "Numpad2",
                     "Numpad3", "Numpad4", "Numpad5", "Numpad6", "Numpad7", "Numpad8", "Numpad9", "F2", "F3", "F4",
-                    "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12"]),
+                    "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12"],
     kept: function(key, e) {
       if (e.ctrlKey || e.metaKey) return !(key.vk >= 0xA0 && key.vk <= 0xA5) && key.letter !== "S" &&
                                          !(key.letter === "" && key.position === 18);
-      return HalvexKept.codes.has(e.code);
+      return HalvexKept.codes.includes(e.code);
     },
   },
 
