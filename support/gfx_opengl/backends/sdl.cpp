@@ -43,9 +43,6 @@
 
 extern char** environ;
 
-void set_viewport(int width, int height);
-void run_close_sequence();
-
 static SDL_Window* window = nullptr;
 static SDL_GLContext context = nullptr;
 static bool video_ready = false;

@@ -11,14 +11,14 @@
 //    least 12 ms after the previous pump, so the frame loop's own pacing wait
 //    finds its time already passed instead of spinning; cursor visibility over
 //    the canvas.
-//  - events: page events queued by the listeners below and drained without
-//    blocking (a change of the canvas's box, a window resize or a full-screen
-//    change -> the canvas's drawable size and set_viewport, tab closing ->
-//    run_close_sequence, pointer moves and buttons from mouse, pen or finger
-//    -> input_mouse, wheel -> input_wheel, the page losing or gaining the
-//    focus -> input_focus). A pump with no
-//    presentation since the previous one (the help page's wait) first waits
-//    for the next animation frame, so no loop of the program holds the tab.
+//  - events: page events queued by the listeners of web.js and drained
+//    without blocking (a change of the canvas's box, a window resize or a
+//    full-screen change -> the canvas's drawable size and set_viewport, tab
+//    closing -> run_close_sequence, pointer moves and buttons from mouse, pen
+//    or finger -> input_mouse, wheel -> input_wheel, the page losing or
+//    gaining the focus -> input_focus). A pump with no presentation since the
+//    previous one (the help page's wait) first waits for the next animation
+//    frame, so no loop of the program holds the tab.
 //    The minimised flag is the tab being hidden. The keyboard snapshot by
 //    Windows virtual-key code: keys by their position (KeyboardEvent.code),
 //    letters by the neutral letter rule from each letter key's position and
@@ -45,9 +45,6 @@
 #include <cstring>
 
 #include "support/gfx_opengl/backend.h"
-
-void set_viewport(int width, int height);
-void run_close_sequence();
 
 extern "C" int halvex_webgl_create();
 extern "C" void halvex_webgl_present();
