@@ -23,8 +23,6 @@
 
 beam_state beam;
 const char* working_folder = nullptr;
-const char* frame_capture_name = nullptr;
-bool frame_capture_png = false;
 
 static const char window_title[] = "2D Beam Simulation [Halvex: steer and squeeze the beam]";
 constexpr double frame_seconds = 0.012;
@@ -47,7 +45,9 @@ bool start_up(void* instance) {
     beam.yp = allocate_particle_array();
     beam.momentum = allocate_particle_array();
 
-    if (!open_window(window_title, instance)) return false;
+    window_step opened = open_window(window_title, instance);
+    if (opened == window_step::no_display) return false;
+    if (opened != window_step::ready) report_window_failure(opened);
 
     load_font_from_memory(font_blob_ncgibig, font_blob_ncgibig_size, "ncgibig");
     load_font_from_memory(font_blob_ncgismall, font_blob_ncgismall_size, "ncgismall");
@@ -127,12 +127,6 @@ static double prepare_frame() {
         beam.previous_lattice_mode = beam.lattice_mode;
         beam.distance = 1e-6;
     }
-}
-
-void capture_requested_frame() {
-    if (!frame_capture_name) return;
-    capture_framebuffer(frame_capture_name, frame_capture_png ? 1 : 0);
-    frame_capture_name = nullptr;
 }
 
 bool run_frame() {

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "number_parser.h"
 #include "support/gfx_opengl/gfx_opengl.h"
 
 char lattice_name[lattice_capacity][lattice_name_size];
@@ -46,7 +47,12 @@ static std::string_view next_field(std::string_view* text) {
 static bool parse_number(std::string_view field, double* value) {
     if (field.size() > 1 && field[0] == '+' && field[1] != '-' && field[1] != '+') field.remove_prefix(1);
     const char* end = field.data() + field.size();
+    // The standard library's own where it parses doubles, else ours.
+#if __cpp_lib_to_chars >= 201611L
     auto [stop, error] = std::from_chars(field.data(), end, *value);
+#else
+    auto [stop, error] = parse_double(field.data(), end, *value);
+#endif
     return error == std::errc{} && stop == end && std::isfinite(*value);
 }
 

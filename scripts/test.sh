@@ -80,5 +80,6 @@ if want web; then
   NODE_PATH=/usr/share/nodejs cmake --build build-web/cmake -j"$jobs" --target web_gl_layer
   node tests/web/gl_layer_test.js build-web
   /usr/bin/python3 tests/web/web_gl_test.py build-web
+  /usr/bin/python3 tests/web/web_keys_test.py build-web
 fi
 echo "all stages passed: ${stages[*]}"

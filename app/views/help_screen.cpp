@@ -2,8 +2,8 @@
 // caption with its goal drawn in the top left corner of every frame.
 #include "help_screen.h"
 
-#include "app/frame_loop.h"
 #include "support/bitmapfonts/bitmapfonts.h"
+#include "support/gfx_opengl/capture.h"
 #include "support/gfx_opengl/gfx_opengl.h"
 
 static const char key_list[] =

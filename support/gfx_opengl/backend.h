@@ -1,43 +1,63 @@
-// The contract every platform backend implements, and nothing else: one file
-// per backend in backends/ (sdl.cpp, win32.cpp, web.cpp), chosen at
-// build time by the HALVEX_BACKEND cache variable.
-// Backends call back into the neutral code only through set_viewport,
-// run_close_sequence, input_mouse_message, input_wheel_message and
-// input_focus_message.
+// The contract every platform backend implements, and nothing else.
+//
+// A backend is one file in backends/ (sdl.cpp for Linux, win32.cpp for
+// Windows, web.cpp for the browser, with its JavaScript in .js library files
+// beside it), chosen at build time by the HALVEX_BACKEND cache variable. It
+// translates its platform's events into the neutral types below and carries
+// out the calls of this header; every rule that can be said without an OS
+// call (key snapshots, press and held, the mouse latch, wheel bits, focus
+// loss, the letter-layout rule, Alt+Tab, the viewport, the fatal messages)
+// lives once in the neutral files and is not repeated here.
+//
+// To add a backend: copy the fake backend of the unit tests
+// (tests/unit/fake_backend.h), which defines every function below with no OS
+// at all, into backends/<name>.cpp; replace each function's body with the
+// platform's calls; open the file with the list of what it implements and
+// what it does not, as the others do; add the platform's libraries in
+// support/gfx_opengl/CMakeLists.txt; build with -DHALVEX_BACKEND=<name>.
+//
+// While dispatching, a backend calls back into the neutral code only through
+// set_viewport, run_close_sequence and the input_* entry points at the end.
 #pragma once
 #include <cstdint>
 #include <cstdio>
 
-// Display and window.
+#include "gfx_opengl.h"
+
+// ---- display and window ----------------------------------------------------
 // The primary display's bounds on the desktop, in physical pixels: its top-left
-// corner (not always the desktop's origin) and its size.
-void backend_display_bounds(int* x, int* y, int* width, int* height);
-// Creates the window at that place and size and a current GL context; fatal
-// report on failure.
-void backend_open_window(const char* title, void* instance, int x, int y, int width, int height);
+// corner (not always the desktop's origin) and its size; ready, or the step
+// that failed (the platform's windowing could not be started).
+window_step backend_display_bounds(int* x, int* y, int* width, int* height);
+// Creates the window at that place and size with a current double-buffered
+// GL context (24-bit colour, a depth buffer); ready, or the step that failed.
+window_step backend_open_window(const char* title, void* instance, int x, int y, int width, int height);
 void backend_swap_buffers();
 void backend_release_context();
 void backend_show_cursor(bool shown);
 void backend_use_headless_display();
 
-// Events.
+// ---- events ----------------------------------------------------------------
 // Drains waiting messages without blocking; 0 when the quit message arrived.
 int backend_dispatch_messages();
 bool backend_window_minimised();
 void backend_set_topmost();
 void backend_minimise();
+// The keyboard snapshot, indexed by Windows virtual-key code, 0x80 for a key
+// that is down. Letter keys go through input_letter_keys.
 void backend_keyboard_state(uint8_t state[256]);
 
-// Clock.
+// ---- clock -----------------------------------------------------------------
 bool backend_counter_frequency(int64_t* counts_per_second);
 int64_t backend_counter();
 uint32_t backend_tick_count();
 
-// Services.
+// ---- services --------------------------------------------------------------
 void* backend_gl_proc_address(const char* name);
 bool backend_program_path(char* buffer, unsigned size);
 bool backend_set_current_dir(const char* path);
-int backend_digitizer_flags();
+enum class touch_screen { none, single, multi };  // a touch screen taking one or several touches
+touch_screen backend_touch_screen();
 void backend_set_cursor_pos(int x, int y);
 bool backend_delete_file(const char* name);
 void backend_sleep_ms(unsigned milliseconds);
@@ -52,7 +72,7 @@ bool backend_program_on_path(const char* name);
 enum class user_folder { data, pictures };
 bool backend_user_folder(user_folder which, char* buffer, unsigned size);
 
-// Files that must never replace another.
+// ---- files that must never replace another ---------------------------------
 // Creates name for writing byte for byte only when no file of that name
 // exists, checked and made in one step (so two running copies cannot both
 // have it); null with errno set otherwise (EEXIST when it exists).
@@ -61,7 +81,7 @@ std::FILE* backend_create_new_file(const char* name);
 // system allows; 0, or the errno value of the failure (EEXIST when to exists).
 int backend_rename_new(const char* from, const char* to);
 
-// Pictures.
+// ---- pictures --------------------------------------------------------------
 // Where the platform hands a picture to the user itself (the browser: a PNG
 // offered as a download named name), takes the frame as the BMP holds it (rows
 // bottom to top, blue-green-red, each row padded to a multiple of 4 bytes) and
@@ -73,9 +93,30 @@ bool backend_make_png(const uint8_t* pixels, int width, int height, const char* 
 // `NAME -quality 95 IN.bmp OUT.png`; a null-terminated list.
 const char* const* backend_png_converters();
 
-// Neutral entry points the backends feed while dispatching (input.cpp).
-void input_mouse_message(uint32_t lparam_x, uint32_t lparam_y, uint32_t wparam);
-void input_wheel_message(int32_t wparam);
-// The window gained (true) or lost (false) the keyboard focus. A backend whose
-// system switches tasks itself (a window manager taking Alt+Tab) reports it.
-void input_focus_message(bool focused);
+// ---- neutral entry points the backends feed (input.cpp) --------------------
+// Mouse buttons held, as bits of a mask.
+namespace mouse_button {
+constexpr uint32_t left = 1, right = 2, middle = 16;
+}
+// The pointer's position in drawable pixels from the top-left corner, and the
+// buttons held after this move or button change.
+void input_mouse(int x, int y, uint32_t held);
+// The wheel turned: positive steps away from the user, negative towards.
+void input_wheel(int steps);
+// The window gained (true) or lost (false) the keyboard focus; losing it lets
+// go of every key until it comes back. Every backend reports both.
+void input_focus(bool focused);
+
+// Letters by the one letter-layout rule. The backend describes the current
+// layout by the Latin letter ('A'..'Z') it types at each of the 26 letter
+// positions of the US layout (layout[0] the US A key ... layout[25] the Z key):
+// 0 where it types none, letter_unknown where the backend cannot tell yet. For
+// each letter key held it gives its position (0..25, or -1 for a key
+// elsewhere, such as the French M beside L) and the Latin letter it types (or
+// 0). The rule sets the held letters' codes in state.
+constexpr char letter_unknown = '?';
+struct held_letter_key {
+    int position;
+    char letter;
+};
+void input_letter_keys(const char layout[26], const held_letter_key* held, int count, uint8_t state[256]);

@@ -263,3 +263,14 @@ void save_screenshot(const char* prefix) {
     }
     std::free(pixels);
 }
+
+// ---- a capture requested by a tool -------------------------------------------
+
+const char* frame_capture_name = nullptr;
+bool frame_capture_png = false;
+
+void capture_requested_frame() {
+    if (!frame_capture_name) return;
+    capture_framebuffer(frame_capture_name, frame_capture_png ? 1 : 0);
+    frame_capture_name = nullptr;
+}

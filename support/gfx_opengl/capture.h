@@ -37,3 +37,12 @@ void bmp_header(uint8_t header[bmp_header_size], int width, int height);
 std::string screenshot_name(std::string_view prefix, double seconds);
 // The BMP name with its extension replaced by ".png" (appended when there is none).
 std::string png_name(std::string_view bmp_name);
+
+// A capture asked for by a tool that drives the frame loop (halvex-replay):
+// the file to capture the next finished frame into, and whether to convert it.
+extern const char* frame_capture_name;
+extern bool frame_capture_png;
+// Captures the frame into frame_capture_name, if set, and clears the request:
+// a frame is captured once, when it is finished, or when it opens the help
+// page, of the page, which is what the screen shows while the frame waits.
+void capture_requested_frame();

@@ -13,9 +13,22 @@
 extern int screen_width;   // drawable width in pixels
 extern int screen_height;  // drawable height in pixels, never below 1
 
+// How far opening the window got: ready, no display size (nothing was
+// created, and the program ends quietly), or the step that failed, which the
+// caller reports (report_window_failure) and does not continue from.
+enum class window_step {
+    ready,
+    no_display,
+    register_class,       // the platform's windowing could not be started
+    create_window,
+    choose_pixel_format,  // no pixel format (or GL library) with the colour and depth asked for
+    set_pixel_format,     // the format given is not the one asked for
+    create_context,
+    make_current,
+};
 // Opens the borderless window over the primary display with its GL context and
-// the pixel projection. 1 when ready, 0 when the display reports a zero size.
-int open_window(const char* title, void* instance);
+// the pixel projection.
+window_step open_window(const char* title, void* instance);
 // Viewport and pixel projection for a drawable of that size (height 0 -> 1).
 void set_viewport(int width, int height);
 // Ends a frame: glFinish, swap, one-time black clear colour, clear, identity.

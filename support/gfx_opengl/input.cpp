@@ -1,7 +1,7 @@
 // Input state: the once-per-frame event pump with its keyboard snapshots, the
 // mouse state fed by the backend's messages, the Alt+Tab minimising, the keys
-// let go when the window goes to the background, and the scripted input that
-// stands in for the keyboard and mouse during replays.
+// let go when the window goes to the background, the letter-layout rule, and
+// the scripted input that stands in for the keyboard and mouse during replays.
 #include "backend.h"
 #include "gfx_opengl.h"
 
@@ -18,7 +18,7 @@ int quit_requested = 0;
 uint8_t alt_tab_pending = 0;
 
 constexpr int wheel_forward = 4, wheel_backward = 8, wheel_bits = wheel_forward | wheel_backward;
-constexpr int button_bits = 0x13;  // left 1, right 2, middle 16
+constexpr uint32_t button_bits = mouse_button::left | mouse_button::right | mouse_button::middle;
 
 // Set from a focus-lost message until the focus comes back.
 static bool unfocused = false;
@@ -57,8 +57,7 @@ static void play_script(uint32_t tick) {
         case script_action::up: script_keys[e.key] &= 0x7F; script_pressed[e.key] = false; break;
         case script_action::press: script_keys[e.key] |= 0x80; script_pressed[e.key] = true; break;
         case script_action::mouse:
-            input_mouse_message(static_cast<uint32_t>(e.x), static_cast<uint32_t>(e.y),
-                                static_cast<uint32_t>(e.buttons));
+            input_mouse(e.x, e.y, static_cast<uint32_t>(e.buttons));
             break;
         }
     }
@@ -100,7 +99,7 @@ static void release_keys() {
 // Another window took the focus (a window manager's Alt+Tab, a click): as
 // after our own Alt+Tab, minimise and stop claiming the top. Given the focus
 // again, even without having been minimised, the top is ours again.
-void input_focus_message(bool focused) {
+void input_focus(bool focused) {
     unfocused = !focused;
     alt_tab_pending = unfocused ? 1 : 0;
 }
@@ -146,10 +145,11 @@ bool key_held(int k) { return (key_state[k & 0xFF] & 0x80) != 0; }
 
 bool key_pressed(int k) { return ((~prev_key_state[k & 0xFF] & key_state[k & 0xFF]) & 0x80) != 0; }
 
-void input_mouse_message(uint32_t lparam_x, uint32_t lparam_y, uint32_t wparam) {
-    mouse_x = static_cast<int>(lparam_x & 0xFFFF);
-    mouse_y = static_cast<int>(lparam_y & 0xFFFF);
-    int held = static_cast<int>(wparam) & button_bits;
+void input_mouse(int x, int y, uint32_t held_mask) {
+    // Kept as the 16-bit words a mouse message carries: 0 to 65535.
+    mouse_x = x & 0xFFFF;
+    mouse_y = y & 0xFFFF;
+    int held = static_cast<int>(held_mask & button_bits);
     if (held == 0)
         mouse_latch = 0;
     else if (mouse_latch)
@@ -157,6 +157,32 @@ void input_mouse_message(uint32_t lparam_x, uint32_t lparam_y, uint32_t wparam) 
     mouse_buttons = (mouse_buttons & wheel_bits) | held;
 }
 
-void input_wheel_message(int32_t wparam) {
-    mouse_buttons |= wparam > 0 ? wheel_forward : wheel_backward;
+void input_wheel(int steps) {
+    if (steps > 0) mouse_buttons |= wheel_forward;
+    if (steps < 0) mouse_buttons |= wheel_backward;
+}
+
+// On a layout whose letter keys carry Latin letters (QWERTY, AZERTY, QWERTZ,
+// Dvorak, Turkish-Q) a letter's code follows the layout, wherever its key is,
+// and a key that types no Latin letter gives none. On a layout of another
+// script (Russian, Greek) the letter keys carry no Latin letter, and each
+// keeps the code of its position on the US layout. Which of the two is
+// decided by one vote over the whole layout: letters follow it when at least
+// half of the positions the backend can tell type a Latin letter.
+void input_letter_keys(const char layout[26], const held_letter_key* held, int count, uint8_t state[256]) {
+    int told = 0, latin = 0;
+    for (int p = 0; p < 26; ++p) {
+        if (layout[p] == letter_unknown) continue;
+        ++told;
+        latin += layout[p] >= 'A' && layout[p] <= 'Z';
+    }
+    const bool by_position = latin * 2 < told;
+    for (int i = 0; i < count; ++i) {
+        const held_letter_key& k = held[i];
+        if (by_position) {
+            if (k.position >= 0 && k.position < 26) state['A' + k.position] = 0x80;
+        } else if (k.letter >= 'A' && k.letter <= 'Z') {
+            state[static_cast<uint8_t>(k.letter)] = 0x80;
+        }
+    }
 }

@@ -26,9 +26,12 @@ void set_working_dir_to_program_folder() {
 bool set_working_dir(const char* folder) { return backend_set_current_dir(folder); }
 
 int detect_touch_screen() {
-    int flags = backend_digitizer_flags();
-    if (!(flags & 0x80)) return 0;
-    return (flags & 0x40) ? 2 : 1;
+    switch (backend_touch_screen()) {
+    case touch_screen::single: return 1;
+    case touch_screen::multi: return 2;
+    case touch_screen::none: break;
+    }
+    return 0;
 }
 
 void set_cursor_pos(int x, int y) { backend_set_cursor_pos(x, y); }

@@ -29,19 +29,23 @@ void set_viewport(int width, int height) {
     glMatrixMode(GL_MODELVIEW);
 }
 
-int open_window(const char* title, void* instance) {
+window_step open_window(const char* title, void* instance) {
     // The window goes where the primary display is, which need not be the
     // desktop's origin when another monitor lies left of or above it.
     int x = 0, y = 0, width = override_width, height = override_height;
-    if (width < 0 || height < 0) backend_display_bounds(&x, &y, &width, &height);
+    if (width < 0 || height < 0) {
+        window_step failed = backend_display_bounds(&x, &y, &width, &height);
+        if (failed != window_step::ready) return failed;
+    }
     screen_width = width;
     screen_height = height < 1 ? 1 : height;
-    if (width == 0 || height == 0) return 0;
+    if (width == 0 || height == 0) return window_step::no_display;
 
     std::memset(key_state, 0, sizeof key_state);
     std::memset(prev_key_state, 0, sizeof prev_key_state);
 
-    backend_open_window(title, instance, x, y, width, height);
+    window_step failed = backend_open_window(title, instance, x, y, width, height);
+    if (failed != window_step::ready) return failed;
 
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     glClearDepth(1.0);
@@ -56,7 +60,7 @@ int open_window(const char* title, void* instance) {
     set_viewport(screen_width, screen_height);
     glLoadIdentity();
     backend_show_cursor(false);
-    return 1;
+    return window_step::ready;
 }
 
 void present_frame() {

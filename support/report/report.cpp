@@ -1,11 +1,11 @@
-// Fatal reports: the report context, the default handler and report_fatal.
+// Fatal reports: the report context, the default handler, report_fatal and
+// the table of the platform's fatal messages.
 #include "report.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "../gfx_opengl/gfx_opengl.h"
 
 growable_array report_context;
 bool report_context_created = false;
@@ -40,4 +40,27 @@ void report_fatal(const char* source, int line, const char* message, int copy_me
     *top = report_record{report_kind_fatal, source, line, thread, text, owns, now, {0.0, 0.0}, 0};
     if (report_handler) report_handler(top);
     std::exit(1);
+}
+
+namespace {
+struct window_failure {
+    window_step step;
+    int line;
+    const char* message;
+};
+constexpr window_failure window_failures[] = {
+    {window_step::register_class, 590, "Failed To Register The Window Class."},
+    {window_step::create_window, 595, "Window Creation Error."},
+    {window_step::choose_pixel_format, 621, "Can't Find A Suitable PixelFormat."},
+    {window_step::set_pixel_format, 622, "Can't Set The PixelFormat."},
+    {window_step::create_context, 624, "Can't Create A GL Rendering Context."},
+    {window_step::make_current, 625, "Can't activate GLRC."},
+};
+}  // namespace
+
+void report_window_failure(window_step failed) {
+    for (const window_failure& f : window_failures)
+        if (f.step == failed) report_fatal("gfx_opengl", f.line, f.message, 0);
+    // Not a failure at all: a caller's slip, still the end of the program.
+    report_fatal("gfx_opengl", 0, "Opening the window stopped without a failed step.", 0);
 }

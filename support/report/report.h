@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "growable_array.h"
+#include "support/gfx_opengl/gfx_opengl.h"
 
 struct report_record {
     int32_t kind;             // 5: fatal, the only kind raised
@@ -25,3 +26,6 @@ extern void (*report_handler)(report_record*);
 
 void default_report_handler(report_record* record);
 [[noreturn]] void report_fatal(const char* source, int line, const char* message, int copy_message);
+// The fatal report of a failed step of opening the window (never ready or
+// no_display), from the one table of the platform's messages.
+[[noreturn]] void report_window_failure(window_step failed);

@@ -16,7 +16,7 @@ bool ready() {
     static bool opened = [] {
         use_headless_display();
         override_display_size(1920, 1080);
-        return open_window("text bench", nullptr) == 1;
+        return open_window("text bench", nullptr) == window_step::ready;
     }();
     return opened;
 }

@@ -4,7 +4,9 @@
 # and with nothing else: held, the snapshot holds exactly the key's codes
 # (a Shift, Ctrl or Alt key also the generic one), released, nothing. Read
 # from the program's key trace (HALVEX_TRACE_KEYS). Q and Escape, which end
-# the program, come last, each in a run of its own.
+# the program, come last, each in a run of its own. In between, another
+# window takes the focus with no window manager to minimise the program: a
+# key that still reaches the program's window stays out of its snapshot.
 # Called as: keys.sh <path-to-halvex> [<bin-dir>]
 set -euo pipefail
 source "$(dirname "$0")/../x_server.sh"
@@ -54,6 +56,30 @@ for entry in "${table[@]}"; do
   check_key $entry
 done
 echo "keys: ${#table[@]} keys reached the snapshot with their codes"
+
+# The program's own rule for a window in the background, which SDL's reset of
+# its keyboard state on focus loss does not make: with no window manager the
+# program stays up (nothing minimises it), and a key event that reaches its
+# window meanwhile (sent to it, as a stale keyboard state would hold the key)
+# must stay out of its snapshot while it runs on.
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$app_pid/stat"; }
+program_window=$window
+xev -geometry 100x100+0+0 >/dev/null 2>&1 &
+xev_pid=$!
+wait_for_window 20 --name '^Event Tester$' || { kill "$xev_pid"; fail "xev's window did not appear"; }
+xdotool windowfocus --sync "$window"
+window=$program_window
+before=$(grep -c '^keys:' "$work/stderr" || true)
+xdotool keydown --window "$window" 4
+t0=$(cpu_ticks)
+wait_until 20 eval '[ "$(cpu_ticks)" -gt $((t0 + 10)) ]' || { kill "$xev_pid"; fail "the program stopped running"; }
+xdotool keyup --window "$window" 4
+kill "$xev_pid"
+lines=$(grep '^keys:' "$work/stderr" | tail -n +$((before + 1)) | tr '\n' '|')
+[ -z "$lines" ] || fail "a key sent to the window in the background reached the snapshot: $lines"
+xdotool windowfocus --sync "$window"
+check_key a 41
+echo "keys: in the background no key reached the snapshot; focused again, A did"
 
 # The two keys that end the program: their code reaches the snapshot, and
 # the program ends with status 0.

@@ -51,7 +51,7 @@ struct gl_window : ::testing::Test {
     static void SetUpTestSuite() {
         use_headless_display();
         override_display_size(width, height);
-        ASSERT_EQ(open_window("test", nullptr), 1);
+        ASSERT_EQ(open_window("test", nullptr), window_step::ready);
         ASSERT_EQ(screen_width, width);
         ASSERT_EQ(screen_height, height);
     }

@@ -49,7 +49,7 @@ struct capture : ::testing::Test {
     static void SetUpTestSuite() {
         use_headless_display();
         override_display_size(width, height);
-        ASSERT_EQ(open_window("test", nullptr), 1);
+        ASSERT_EQ(open_window("test", nullptr), window_step::ready);
     }
     fs::path dir, previous_dir;
     std::string saved_path = std::getenv("PATH") ? std::getenv("PATH") : "";

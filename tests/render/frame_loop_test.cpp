@@ -17,6 +17,7 @@
 #include "app/frame_loop.h"
 #include "app/lattice.h"
 #include "app/views/readouts.h"
+#include "support/gfx_opengl/capture.h"
 #include "support/gfx_opengl/gfx_opengl.h"
 #include "support/gfx_opengl/input_script.h"
 #include "unit/scratch_folder.h"

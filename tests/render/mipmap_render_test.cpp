@@ -17,7 +17,7 @@ class Mipmaps : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         use_headless_display();
-        ASSERT_EQ(open_window("mipmap test", nullptr), 1);
+        ASSERT_EQ(open_window("mipmap test", nullptr), window_step::ready);
     }
     void SetUp() override {
         while (glGetError() != GL_NO_ERROR) {

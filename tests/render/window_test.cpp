@@ -11,7 +11,7 @@ namespace {
 
 // GL state as open_window left it, read before any test changes it.
 struct opened_state {
-    int result = 0;
+    window_step result = window_step::no_display;
     int width = 0, height = 0;
     GLint depth_func = 0, shade_model = 0, matrix_mode = 0;
     GLboolean depth_test = 0, colour_material = 0;
@@ -26,7 +26,7 @@ opened_state opened;
 class Window : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        if (opened.result) return;
+        if (opened.result == window_step::ready) return;
         use_headless_display();
         opened.result = open_window("window test", nullptr);
         opened.width = screen_width;
@@ -48,7 +48,7 @@ protected:
 };
 
 TEST_F(Window, OpensOverTheWholeDisplayWithTheInitialState) {
-    ASSERT_EQ(opened.result, 1);
+    ASSERT_EQ(opened.result, window_step::ready);
     // The offscreen driver's one display mode.
     EXPECT_EQ(opened.width, 1024);
     EXPECT_EQ(opened.height, 768);
@@ -88,7 +88,7 @@ void expect_stored_size(int w, int h) {
 }
 
 TEST_F(Window, ViewportAndProjectionFollowTheSize) {
-    ASSERT_EQ(opened.result, 1);
+    ASSERT_EQ(opened.result, window_step::ready);
     struct {
         int width, height;
     } sizes[] = {{1024, 768}, {640, 480}, {641, 481}, {800, 3}, {333, 2}, {1920, 1080}};
@@ -108,7 +108,7 @@ TEST_F(Window, ViewportAndProjectionFollowTheSize) {
 }
 
 TEST_F(Window, DegenerateSizes) {
-    ASSERT_EQ(opened.result, 1);
+    ASSERT_EQ(opened.result, window_step::ready);
     struct {
         int width, height, stored_width, stored_height;
     } sizes[] = {{640, 0, 640, 1}, {640, -5, 640, 1}, {0, 480, 0, 480}, {0, 0, 0, 1}};
@@ -122,7 +122,7 @@ TEST_F(Window, DegenerateSizes) {
 }
 
 TEST_F(Window, SetViewportLeavesTheModelViewCurrentAndUntouched) {
-    ASSERT_EQ(opened.result, 1);
+    ASSERT_EQ(opened.result, window_step::ready);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glTranslated(3.0, 4.0, 5.0);
@@ -145,7 +145,7 @@ void read_centre(GLubyte rgb[3]) {
 }
 
 TEST_F(Window, PresentClearsToBlackOnceThenKeepsTheCallersColour) {
-    ASSERT_EQ(opened.result, 1);
+    ASSERT_EQ(opened.result, window_step::ready);
     GLubyte rgb[3];
     // Whatever clear colour was set before the first presentation, it clears to black.
     glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
@@ -185,7 +185,7 @@ TEST_F(Window, PresentClearsToBlackOnceThenKeepsTheCallersColour) {
 }
 
 TEST_F(Window, PumpOnTheOffscreenDriverSeesNoKeysAndNoQuit) {
-    ASSERT_EQ(opened.result, 1);
+    ASSERT_EQ(opened.result, window_step::ready);
     EXPECT_EQ(pump_events(), 0);
     EXPECT_EQ(pump_events(), 0);
     for (int k = 0; k < 256; ++k) EXPECT_FALSE(key_held(k)) << k;

@@ -2,7 +2,8 @@
 // program directly with arguments that survive the C runtime's command-line
 // parsing, its exit status, the program search, the program's folder as the
 // working directory (a drive root included), the user's known folders, file
-// deletion and the counter.
+// deletion and the counter; and the touch screen decoded from the digitizer
+// flags.
 // Windows only: elsewhere this file holds no tests.
 #ifdef _WIN32
 #include <gtest/gtest.h>
@@ -16,6 +17,9 @@
 
 #include "support/gfx_opengl/backend.h"
 #include "support/gfx_opengl/gfx_opengl.h"
+
+// The backend's decoding of GetSystemMetrics(SM_DIGITIZER).
+touch_screen touch_from_digitizer(int flags);
 
 namespace {
 
@@ -142,6 +146,16 @@ TEST(Win32Clock, CounterHasAFrequencyAndNeverGoesBack) {
         previous = now;
     }
     EXPECT_EQ(backend_thread_id(), GetCurrentThreadId());
+}
+
+TEST(Win32Touch, TouchScreenFromTheDigitizerFlags) {
+    struct {
+        int flags;
+        touch_screen touch;
+    } cases[] = {{0, touch_screen::none},   {0x40, touch_screen::none},   {0x01, touch_screen::none},
+                 {0x80, touch_screen::single}, {0x81, touch_screen::single}, {0xC0, touch_screen::multi},
+                 {0xFF, touch_screen::multi}};
+    for (const auto& c : cases) EXPECT_EQ(touch_from_digitizer(c.flags), c.touch) << c.flags;
 }
 
 }  // namespace

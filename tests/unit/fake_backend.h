@@ -18,13 +18,18 @@
 enum class fake_message_kind { mouse, wheel, close, quit, focus_lost, focus_gained };
 struct fake_message {
     fake_message_kind kind;
-    uint32_t x = 0, y = 0, wparam = 0;  // mouse: position and held bits; wheel: wparam
+    int x = 0, y = 0;     // mouse: position; wheel: x is the steps
+    uint32_t held = 0;    // mouse: buttons held (mouse_button bits)
 };
 
 struct fake_backend_state {
     // Inputs the test sets.
     std::deque<fake_message> messages;   // delivered by the next dispatch, up to a quit
     uint8_t keys[256] = {};              // the keyboard the next snapshot reports
+    char layout[26] = {};                // the letter rule's layout; all unknown (see reset)
+    std::vector<held_letter_key> letters;  // letter keys held, for the letter rule
+    window_step display_failure = window_step::ready;  // what display_bounds returns
+    window_step open_failure = window_step::ready;     // what open_window returns
     bool minimised = false;
     int display_x = 0, display_y = 0;    // the primary display's top-left corner
     int display_width = 1920, display_height = 1080;
@@ -35,7 +40,7 @@ struct fake_backend_state {
     uint32_t ticks = 0;
     uint32_t thread_id = 4242;
     std::string program_path;            // empty: the path cannot be had
-    int digitizer_flags = 0;
+    touch_screen touch = touch_screen::none;
     std::string user_data_folder;        // the OS's record of the user's folders;
     std::string user_pictures_folder;    // empty: none (as on POSIX systems)
 
@@ -58,29 +63,32 @@ inline fake_backend_state fake;
 // Puts every piece of neutral input state back to its start values.
 inline void reset_platform_state() {
     fake = fake_backend_state{};
+    std::memset(fake.layout, letter_unknown, sizeof fake.layout);
     std::memset(key_state, 0, sizeof key_state);
     std::memset(prev_key_state, 0, sizeof prev_key_state);
     mouse_x = mouse_y = mouse_buttons = 0;
     mouse_latch = 1;
     quit_requested = 0;
     alt_tab_pending = 0;
-    input_focus_message(true);
+    input_focus(true);
     input_use_script(nullptr, 0);
 }
 
-void backend_display_bounds(int* x, int* y, int* width, int* height) {
+window_step backend_display_bounds(int* x, int* y, int* width, int* height) {
     fake.calls.push_back("display_bounds");
     *x = fake.display_x;
     *y = fake.display_y;
     *width = fake.display_width;
     *height = fake.display_height;
+    return fake.display_failure;
 }
-void backend_open_window(const char*, void*, int x, int y, int width, int height) {
+window_step backend_open_window(const char*, void*, int x, int y, int width, int height) {
     fake.calls.push_back("open_window");
     fake.window_x = x;
     fake.window_y = y;
     fake.window_width = width;
     fake.window_height = height;
+    return fake.open_failure;
 }
 void backend_swap_buffers() { fake.calls.push_back("swap_buffers"); }
 void backend_release_context() { fake.calls.push_back("release_context"); }
@@ -93,12 +101,12 @@ int backend_dispatch_messages() {
         fake_message m = fake.messages.front();
         fake.messages.pop_front();
         switch (m.kind) {
-        case fake_message_kind::mouse: input_mouse_message(m.x, m.y, m.wparam); break;
-        case fake_message_kind::wheel: input_wheel_message(static_cast<int32_t>(m.wparam)); break;
+        case fake_message_kind::mouse: input_mouse(m.x, m.y, m.held); break;
+        case fake_message_kind::wheel: input_wheel(m.x); break;
         case fake_message_kind::close: run_close_sequence(); break;
         case fake_message_kind::quit: return 0;
-        case fake_message_kind::focus_lost: input_focus_message(false); break;
-        case fake_message_kind::focus_gained: input_focus_message(true); break;
+        case fake_message_kind::focus_lost: input_focus(false); break;
+        case fake_message_kind::focus_gained: input_focus(true); break;
         }
     }
     return 1;
@@ -112,6 +120,7 @@ void backend_minimise() { fake.calls.push_back("minimise"); }
 void backend_keyboard_state(uint8_t state[256]) {
     fake.calls.push_back("keyboard");
     std::memcpy(state, fake.keys, 256);
+    input_letter_keys(fake.layout, fake.letters.data(), static_cast<int>(fake.letters.size()), state);
 }
 
 bool backend_counter_frequency(int64_t* counts_per_second) {
@@ -137,7 +146,7 @@ bool backend_set_current_dir(const char* path) {
     fake.current_dirs.push_back(path);
     return true;
 }
-int backend_digitizer_flags() { return fake.digitizer_flags; }
+touch_screen backend_touch_screen() { return fake.touch; }
 void backend_set_cursor_pos(int, int) { fake.calls.push_back("set_cursor_pos"); }
 bool backend_delete_file(const char*) { return false; }
 void backend_sleep_ms(unsigned milliseconds) { fake.sleeps.push_back(milliseconds); }

@@ -13,12 +13,10 @@ protected:
     void SetUp() override { reset_platform_state(); }
     static void press_key(int k) { fake.keys[k] = 0x80; }
     static void release_key(int k) { fake.keys[k] = 0; }
-    static void queue_mouse(uint32_t x, uint32_t y, uint32_t held) {
+    static void queue_mouse(int x, int y, uint32_t held) {
         fake.messages.push_back({fake_message_kind::mouse, x, y, held});
     }
-    static void queue_wheel(int32_t wparam) {
-        fake.messages.push_back({fake_message_kind::wheel, 0, 0, static_cast<uint32_t>(wparam)});
-    }
+    static void queue_wheel(int steps) { fake.messages.push_back({fake_message_kind::wheel, steps, 0, 0}); }
 };
 
 TEST_F(Pump, HeldAndPressedFollowSuccessiveSnapshots) {
@@ -213,46 +211,89 @@ TEST_F(Pump, CloseRequestReleasesTheContextAndQuitsAfterTheSnapshot) {
 }
 
 TEST_F(Pump, MouseLatchIgnoresButtonsUntilAllAreReleased) {
+    using namespace mouse_button;
     struct {
-        uint32_t x, y, wparam;
+        int x, y;
+        uint32_t held;
         int buttons, latch;
     } messages[] = {
-        {10, 20, 1, 0, 1},       // held at start: position only
-        {11, 21, 0x13, 0, 1},    // still held
-        {12, 22, 0, 0, 0},       // released: latch gone
-        {13, 23, 1, 1, 0},       // left
-        {14, 24, 0x12, 18, 0},   // right and middle
-        {15, 25, 0xFFEC, 0, 0},  // bits outside 0x13 are not buttons
-        {0x1FFFF, 0x2ABCD, 2, 2, 0},  // coordinates are 16-bit words
+        {10, 20, left, 0, 1},                    // held at start: position only
+        {11, 21, left | right | middle, 0, 1},   // still held
+        {12, 22, 0, 0, 0},                       // released: latch gone
+        {13, 23, left, 1, 0},                    // left
+        {14, 24, right | middle, 18, 0},         // right and middle
+        {15, 25, 0xFFEC, 0, 0},                  // no other bit is a button
+        {0x1FFFF, 0x2ABCD, right, 2, 0},         // positions are kept as 16-bit words
+        {-1, -2, right, 2, 0},
     };
     for (const auto& m : messages) {
-        queue_mouse(m.x, m.y, m.wparam);
+        queue_mouse(m.x, m.y, m.held);
         pump_events();
-        EXPECT_EQ(mouse_x, static_cast<int>(m.x & 0xFFFF));
-        EXPECT_EQ(mouse_y, static_cast<int>(m.y & 0xFFFF));
-        EXPECT_EQ(mouse_buttons, m.buttons) << m.wparam;
-        EXPECT_EQ(mouse_latch, m.latch) << m.wparam;
+        EXPECT_EQ(mouse_x, m.x & 0xFFFF);
+        EXPECT_EQ(mouse_y, m.y & 0xFFFF);
+        EXPECT_EQ(mouse_buttons, m.buttons) << m.held;
+        EXPECT_EQ(mouse_latch, m.latch) << m.held;
     }
 }
 
 TEST_F(Pump, WheelBitsLastOneFrameAndSurviveMouseMessages) {
     mouse_latch = 0;
     struct {
-        int32_t wparam;
-        int bit;
-    } cases[] = {{120 << 16, 4}, {-(120 << 16), 8}, {1, 4}, {0, 8}};
+        int steps;
+        int bits;
+    } cases[] = {{1, 4}, {-1, 8}, {3, 4}, {-2, 8}, {0, 0}};
     for (const auto& c : cases) {
-        queue_wheel(c.wparam);
-        queue_mouse(1, 1, 1);  // a button message after the wheel keeps the wheel bit
+        queue_wheel(c.steps);
+        queue_mouse(1, 1, mouse_button::left);  // a button message after the wheel keeps the wheel bit
         pump_events();
-        EXPECT_EQ(mouse_buttons, c.bit | 1) << c.wparam;
+        EXPECT_EQ(mouse_buttons, c.bits | 1) << c.steps;
         pump_events();
-        EXPECT_EQ(mouse_buttons, 1) << c.wparam;
+        EXPECT_EQ(mouse_buttons, 1) << c.steps;
     }
-    queue_wheel(120 << 16);
-    queue_wheel(-(120 << 16));
+    queue_wheel(1);
+    queue_wheel(-1);
     pump_events();
     EXPECT_EQ(mouse_buttons & 12, 12);
+}
+
+// The letter rule on the layouts it must serve, each given as the backend
+// gives it: the Latin letter at each of the 26 letter positions of the US
+// layout ('.' for none), and the keys held by position (a letter, or '-' for
+// a key elsewhere) and the Latin letter each types ('.' for none).
+TEST_F(Pump, LetterKeysFollowALatinLayoutAndKeepTheirPlaceOnAnother) {
+    struct {
+        const char* name;
+        const char* layout;  // positions A..Z
+        const char* keys;    // "<position><typed>" pairs
+        const char* codes;   // the letter codes held
+    } cases[] = {
+        {"QWERTY", "ABCDEFGHIJKLMNOPQRSTUVWXYZ", "AA II QQ", "AIQ"},
+        // French: A and Q, Z and W swapped; M beside L, off the letter positions.
+        {"AZERTY", "QBCDEFGHIJKL.NOPARSTUVZXYW", "QA AQ -M M.", "AMQ"},
+        // German: Y and Z swapped.
+        {"QWERTZ", "ABCDEFGHIJKLMNOPQRSTUVWXZY", "YZ ZY", "YZ"},
+        // Q, W, E and Z positions type punctuation; S, V, W and Z lie elsewhere.
+        {"Dvorak", "AXJE.UIDCHTNMBRL.POYGK.QF.", "XQ -S -W Q.", "QSW"},
+        // The dotless i at the I position types no I; the dotted i beside L does.
+        {"Turkish-Q", "ABCDEFGH.JKLMNOPQRSTUVWXYZ", "I.", ""},
+        {"Turkish-Q", "ABCDEFGH.JKLMNOPQRSTUVWXYZ", "-I AA", "AI"},
+        {"Russian", "..........................", "Q. I. A.", "AIQ"},
+        {"Greek", "..........................", "A. S. Q.", "AQS"},
+        // No position told yet (a browser before its first key): the layout is followed.
+        {"unknown", "??????????????????????????", "QA", "A"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset_platform_state();
+        for (int p = 0; p < 26; ++p) fake.layout[p] = c.layout[p] == '.' ? 0 : c.layout[p];
+        for (const char* k = c.keys; *k; k += k[2] ? 3 : 2)
+            fake.letters.push_back({k[0] == '-' ? -1 : k[0] - 'A', k[1] == '.' ? '\0' : k[1]});
+        pump_events();
+        std::string held;
+        for (int code = 0; code < 256; ++code)
+            if (key_held(code)) held += static_cast<char>(code);
+        EXPECT_EQ(held, c.codes);
+    }
 }
 
 // Scripted input: tick by tick, what the program sees of keys B and N and the mouse.

@@ -53,6 +53,33 @@ TEST(ReportDeathTest, FatalPrintsOneLineAndExitsWithStatusOne) {
         ::testing::ExitedWithCode(1), exactly("partial output\n[FATAL ERROR] Window Creation Error.\n"));
 }
 
+// The platform's failed steps, each raised from the one table with the
+// source, line and message it has always had.
+TEST(ReportDeathTest, EveryFailedWindowStepHasItsFatalReport) {
+    const struct {
+        window_step step;
+        const char* report;
+    } cases[] = {
+        {window_step::register_class, "gfx_opengl 590 Failed To Register The Window Class."},
+        {window_step::create_window, "gfx_opengl 595 Window Creation Error."},
+        {window_step::choose_pixel_format, "gfx_opengl 621 Can't Find A Suitable PixelFormat."},
+        {window_step::set_pixel_format, "gfx_opengl 622 Can't Set The PixelFormat."},
+        {window_step::create_context, "gfx_opengl 624 Can't Create A GL Rendering Context."},
+        {window_step::make_current, "gfx_opengl 625 Can't activate GLRC."},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EXIT(
+            {
+                reset_platform_state();
+                report_handler = [](report_record* r) {
+                    std::fprintf(stderr, "%s %d %s\n", r->source, r->line, r->message);
+                };
+                report_window_failure(c.step);
+            },
+            ::testing::ExitedWithCode(1), exactly(std::string(c.report) + "\n"));
+    }
+}
+
 TEST(Report, DefaultHandlerPrintsThenPausesTwoAndAHalfSeconds) {
     reset_platform_state();
     report_record record{report_kind_fatal, "halvex", 391, 1, "no resolution", 0, 0.0, {0.0, 0.0}, 0};

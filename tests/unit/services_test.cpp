@@ -1,5 +1,5 @@
 // The neutral side of the OS services: the program folder cut from the
-// program's path, and touch detection from the digitizer flags.
+// program's path, and touch detection.
 #include <gtest/gtest.h>
 
 #include "fake_backend.h"
@@ -35,14 +35,15 @@ TEST(Services, WorkingDirectoryIsTheProgramPathUpToItsLastSeparator) {
     EXPECT_TRUE(fake.current_dirs.empty());
 }
 
-TEST(Services, TouchScreenFromTheDigitizerFlags) {
+TEST(Services, TouchScreenAsTheBackendReportsIt) {
     struct {
-        int flags, touch;
-    } cases[] = {{0, 0}, {0x40, 0}, {0x01, 0}, {0x80, 1}, {0x81, 1}, {0xC0, 2}, {0xFF, 2}};
+        touch_screen touch;
+        int detected;
+    } cases[] = {{touch_screen::none, 0}, {touch_screen::single, 1}, {touch_screen::multi, 2}};
     for (const auto& c : cases) {
         reset_platform_state();
-        fake.digitizer_flags = c.flags;
-        EXPECT_EQ(detect_touch_screen(), c.touch) << c.flags;
+        fake.touch = c.touch;
+        EXPECT_EQ(detect_touch_screen(), c.detected);
     }
 }
 

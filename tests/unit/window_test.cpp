@@ -25,7 +25,7 @@ TEST_F(Opening, ZeroSizedDisplayCreatesNothing) {
         fake.display_width = s.width;
         fake.display_height = s.height;
         key_state['A'] = 0x80;
-        EXPECT_EQ(open_window("title", nullptr), 0);
+        EXPECT_EQ(open_window("title", nullptr), window_step::no_display);
         EXPECT_EQ(fake.calls, std::vector<std::string>{"display_bounds"});
         EXPECT_EQ(screen_width, s.width);
         EXPECT_EQ(key_state['A'], 0x80);  // left as it was
@@ -35,7 +35,7 @@ TEST_F(Opening, ZeroSizedDisplayCreatesNothing) {
 TEST_F(Opening, OpensAtTheDisplaySizeWithClearedKeysAndAHiddenCursor) {
     key_state['A'] = 0x80;
     prev_key_state['B'] = 0x80;
-    EXPECT_EQ(open_window("title", nullptr), 1);
+    EXPECT_EQ(open_window("title", nullptr), window_step::ready);
     EXPECT_EQ(fake.calls, (std::vector<std::string>{"display_bounds", "open_window", "hide_cursor"}));
     EXPECT_EQ(screen_width, 1920);
     EXPECT_EQ(screen_height, 1080);
@@ -55,7 +55,7 @@ TEST_F(Opening, WindowCoversThePrimaryDisplayWhereverItIs) {
         fake.display_y = p.y;
         fake.display_width = p.width;
         fake.display_height = p.height;
-        ASSERT_EQ(open_window("title", nullptr), 1);
+        ASSERT_EQ(open_window("title", nullptr), window_step::ready);
         EXPECT_EQ(fake.window_x, p.x);
         EXPECT_EQ(fake.window_y, p.y);
         EXPECT_EQ(fake.window_width, p.width);
@@ -67,7 +67,7 @@ TEST_F(Opening, WindowCoversThePrimaryDisplayWhereverItIs) {
 
 TEST_F(Opening, OverrideReplacesTheDisplaySize) {
     override_display_size(640, 360);
-    EXPECT_EQ(open_window("title", nullptr), 1);
+    EXPECT_EQ(open_window("title", nullptr), window_step::ready);
     EXPECT_EQ(fake.count("display_bounds"), 0);
     EXPECT_EQ(fake.window_x, 0);
     EXPECT_EQ(fake.window_width, 640);
@@ -75,7 +75,23 @@ TEST_F(Opening, OverrideReplacesTheDisplaySize) {
     EXPECT_EQ(screen_height, 360);
 
     override_display_size(0, 360);
-    EXPECT_EQ(open_window("title", nullptr), 0);
+    EXPECT_EQ(open_window("title", nullptr), window_step::no_display);
+}
+
+// The step that failed comes back as it is, and nothing after it is done.
+TEST_F(Opening, AFailedStepIsReturnedAndStopsTheOpening) {
+    for (window_step failed : {window_step::register_class, window_step::create_window,
+                               window_step::choose_pixel_format, window_step::set_pixel_format,
+                               window_step::create_context, window_step::make_current}) {
+        reset_platform_state();
+        fake.open_failure = failed;
+        EXPECT_EQ(open_window("title", nullptr), failed);
+        EXPECT_EQ(fake.calls, (std::vector<std::string>{"display_bounds", "open_window"}));
+    }
+    reset_platform_state();
+    fake.display_failure = window_step::register_class;
+    EXPECT_EQ(open_window("title", nullptr), window_step::register_class);
+    EXPECT_EQ(fake.calls, std::vector<std::string>{"display_bounds"});
 }
 
 TEST_F(Opening, PresentSwapsAndCloseReleasesTheContextAndRequestsQuit) {

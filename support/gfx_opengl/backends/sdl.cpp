@@ -10,14 +10,14 @@
 //    visibility; the offscreen driver.
 //  - events: non-blocking drain of the SDL queue (size change -> set_viewport
 //    with the drawable size, close request -> run_close_sequence, SDL_QUIT ->
-//    the quit message, mouse motion/buttons/wheel -> input_*_message, focus
-//    gained/lost -> input_focus_message, losing always-on-top with the focus);
-//    the minimised flag; always-on-top; minimising; the 256-byte keyboard
-//    snapshot by Windows virtual-key code (see vk_by_scancode and the letter
-//    rule below).
+//    the quit message, mouse motion/buttons -> input_mouse, wheel ->
+//    input_wheel, focus gained/lost -> input_focus, losing always-on-top with
+//    the focus); the minimised flag; always-on-top; minimising; the 256-byte
+//    keyboard snapshot by Windows virtual-key code (vk_by_scancode), the
+//    letters from SDL's keymap through the neutral letter rule.
 //  - clock: SDL's performance counter and millisecond ticks.
-//  - services: GL entry points, /proc/self/exe, chdir, touch devices as
-//    digitizer flags, pointer warp, unlink, SDL_Delay, SDL_ThreadID,
+//  - services: GL entry points, /proc/self/exe, chdir, touch screens from
+//    SDL's touch devices, pointer warp, unlink, SDL_Delay, SDL_ThreadID,
 //    posix_spawnp + waitpid (no shell) and a PATH search.
 //  - user folders: none (the XDG rules are neutral code).
 //  - files that never replace another: open with O_EXCL, renameat2 with
@@ -44,12 +44,8 @@
 #include <cstring>
 
 #include "support/gfx_opengl/backend.h"
-#include "support/report/report.h"
 
 extern char** environ;
-
-void set_viewport(int width, int height);
-void run_close_sequence();
 
 static SDL_Window* window = nullptr;
 static SDL_GLContext context = nullptr;
@@ -76,34 +72,37 @@ static void choose_display_drivers() {
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, list, SDL_HINT_OVERRIDE);
 }
 
-static void ensure_video() {
-    if (video_ready) return;
+static window_step ensure_video() {
+    if (video_ready) return window_step::ready;
     // A close request runs the close sequence only, as on the other platforms;
     // SDL_QUIT then means a quit from outside (a signal or the session ending).
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     choose_display_drivers();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         sdl_complaint("SDL_Init(SDL_INIT_VIDEO)");
-        report_fatal("gfx_opengl", 590, "Failed To Register The Window Class.", 0);
+        return window_step::register_class;
     }
     video_ready = true;
+    return window_step::ready;
 }
 
 // ---- display and window ----------------------------------------------------
 
-void backend_display_bounds(int* x, int* y, int* width, int* height) {
-    ensure_video();
+window_step backend_display_bounds(int* x, int* y, int* width, int* height) {
+    *x = *y = *width = *height = 0;
+    window_step video = ensure_video();
+    if (video != window_step::ready) return video;
     SDL_Rect bounds;
     SDL_DisplayMode mode;
-    *x = *y = *width = *height = 0;
     if (SDL_GetDisplayBounds(0, &bounds) != 0 || SDL_GetDesktopDisplayMode(0, &mode) != 0) {
         sdl_complaint("SDL display 0");
-        return;
+        return window_step::ready;
     }
     *x = bounds.x;
     *y = bounds.y;
     *width = mode.w;
     *height = mode.h;
+    return window_step::ready;
 }
 
 static bool set_gl_attributes(int depth_bits) {
@@ -115,11 +114,12 @@ static bool set_gl_attributes(int depth_bits) {
            SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY) == 0;
 }
 
-void backend_open_window(const char* title, void*, int x, int y, int width, int height) {
-    ensure_video();
+window_step backend_open_window(const char* title, void*, int x, int y, int width, int height) {
+    window_step video = ensure_video();
+    if (video != window_step::ready) return video;
     if (SDL_GL_LoadLibrary(nullptr) != 0 || !set_gl_attributes(32)) {
         sdl_complaint("OpenGL");
-        report_fatal("gfx_opengl", 621, "Can't Find A Suitable PixelFormat.", 0);
+        return window_step::choose_pixel_format;
     }
     constexpr Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN;
     window = SDL_CreateWindow(title, x, y, width, height, flags);
@@ -127,34 +127,35 @@ void backend_open_window(const char* title, void*, int x, int y, int width, int 
         // No 32-bit depth visual: take the 24 bits every GL driver offers.
         if (!set_gl_attributes(24)) {
             sdl_complaint("SDL_GL_SetAttribute");
-            report_fatal("gfx_opengl", 621, "Can't Find A Suitable PixelFormat.", 0);
+            return window_step::choose_pixel_format;
         }
         window = SDL_CreateWindow(title, x, y, width, height, flags);
     }
     if (!window) {
         sdl_complaint("SDL_CreateWindow");
-        report_fatal("gfx_opengl", 595, "Window Creation Error.", 0);
+        return window_step::create_window;
     }
     context = SDL_GL_CreateContext(window);
     if (!context) {
         sdl_complaint("SDL_GL_CreateContext");
-        report_fatal("gfx_opengl", 624, "Can't Create A GL Rendering Context.", 0);
+        return window_step::create_context;
     }
     if (SDL_GL_MakeCurrent(window, context) != 0) {
         sdl_complaint("SDL_GL_MakeCurrent");
-        report_fatal("gfx_opengl", 625, "Can't activate GLRC.", 0);
+        return window_step::make_current;
     }
     // The format actually given must still be RGB with a depth buffer.
     int red = 0, depth = 0;
     if (SDL_GL_GetAttribute(SDL_GL_RED_SIZE, &red) != 0 || SDL_GL_GetAttribute(SDL_GL_DEPTH_SIZE, &depth) != 0 ||
         red < 8 || depth < 16) {
         std::fprintf(stderr, "OpenGL format: red %d bits, depth %d bits\n", red, depth);
-        report_fatal("gfx_opengl", 622, "Can't Set The PixelFormat.", 0);
+        return window_step::set_pixel_format;
     }
     SDL_StopTextInput();
     int drawable_w = 0, drawable_h = 0;
     SDL_GL_GetDrawableSize(window, &drawable_w, &drawable_h);
     set_viewport(drawable_w, drawable_h);
+    return window_step::ready;
 }
 
 void backend_swap_buffers() {
@@ -175,7 +176,7 @@ void backend_use_headless_display() { SDL_SetHintWithPriority(SDL_HINT_VIDEODRIV
 // ---- events ----------------------------------------------------------------
 
 // Window coordinates to drawable pixels (they differ on scaled displays).
-static void to_pixels(int x, int y, uint32_t* px, uint32_t* py) {
+static void to_pixels(int x, int y, int* px, int* py) {
     int ww = 0, wh = 0, dw = 0, dh = 0;
     SDL_GetWindowSize(window, &ww, &wh);
     SDL_GL_GetDrawableSize(window, &dw, &dh);
@@ -183,20 +184,20 @@ static void to_pixels(int x, int y, uint32_t* px, uint32_t* py) {
         x = static_cast<int>(static_cast<int64_t>(x) * dw / ww);
         y = static_cast<int>(static_cast<int64_t>(y) * dh / wh);
     }
-    *px = static_cast<uint32_t>(x) & 0xFFFF;
-    *py = static_cast<uint32_t>(y) & 0xFFFF;
+    *px = x;
+    *py = y;
 }
 
-// SDL button mask to the held bits of a mouse message: left 1, right 2, middle 16.
-static uint32_t held_bits(Uint32 sdl_mask) {
-    return ((sdl_mask & SDL_BUTTON_LMASK) ? 1u : 0u) | ((sdl_mask & SDL_BUTTON_RMASK) ? 2u : 0u) |
-           ((sdl_mask & SDL_BUTTON_MMASK) ? 16u : 0u);
+static uint32_t held_buttons(Uint32 sdl_mask) {
+    return ((sdl_mask & SDL_BUTTON_LMASK) ? mouse_button::left : 0) |
+           ((sdl_mask & SDL_BUTTON_RMASK) ? mouse_button::right : 0) |
+           ((sdl_mask & SDL_BUTTON_MMASK) ? mouse_button::middle : 0);
 }
 
 static void mouse_message(int x, int y, Uint32 sdl_mask) {
-    uint32_t px, py;
+    int px, py;
     to_pixels(x, y, &px, &py);
-    input_mouse_message(px, py, held_bits(sdl_mask));
+    input_mouse(px, py, held_buttons(sdl_mask));
 }
 
 int backend_dispatch_messages() {
@@ -216,9 +217,9 @@ int backend_dispatch_messages() {
                 // Another window is active: a window manager keeps a window
                 // that is always on top over it, so give that up at once.
                 SDL_SetWindowAlwaysOnTop(window, SDL_FALSE);
-                input_focus_message(false);
+                input_focus(false);
             } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
-                input_focus_message(true);
+                input_focus(true);
             }
             break;
         case SDL_MOUSEMOTION: mouse_message(e.motion.x, e.motion.y, e.motion.state); break;
@@ -233,9 +234,7 @@ int backend_dispatch_messages() {
         }
         case SDL_MOUSEWHEEL: {
             Sint32 y = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
-            // A wheel message's word parameter carries the delta in its high 16 bits.
-            if (y > 0) input_wheel_message(120 << 16);
-            if (y < 0) input_wheel_message(-(120 << 16));
+            input_wheel(y);
             break;
         }
         default: break;
@@ -256,7 +255,7 @@ void backend_minimise() {
     if (window) SDL_MinimizeWindow(window);
 }
 
-// Keys by position. Letters are not here: see letter_codes below.
+// Keys by position. Letters are not here: see backend_keyboard_state.
 struct scancode_vk {
     SDL_Scancode scancode;
     uint8_t vk;
@@ -283,28 +282,12 @@ constexpr scancode_vk vk_by_scancode[] = {
     {SDL_SCANCODE_RCTRL, 0xA3}, {SDL_SCANCODE_LALT, 0xA4}, {SDL_SCANCODE_RALT, 0xA5},
 };
 
-static bool latin_letter(SDL_Keycode key) { return key >= SDLK_a && key <= SDLK_z; }
-
-// Letters, as Windows gives them. On a layout whose letter keys carry Latin
-// letters (QWERTY, AZERTY, QWERTZ, Dvorak) a letter's code follows the
-// layout, wherever its key is. On a layout of another script (Cyrillic,
-// Greek) the letter keys carry no Latin letter, and each keeps the code of
-// its position on the US layout. Asked at every snapshot, from SDL's keymap
-// of the moment, so a layout changed while the program runs is followed.
-static void letter_codes(const Uint8* down, int n, uint8_t state[256]) {
-    int latin = 0;
-    for (int sc = SDL_SCANCODE_A; sc <= SDL_SCANCODE_Z; ++sc)
-        latin += latin_letter(SDL_GetKeyFromScancode(static_cast<SDL_Scancode>(sc)));
-    const bool by_position = latin * 2 < SDL_SCANCODE_Z - SDL_SCANCODE_A + 1;
-    for (int sc = 0; sc < n; ++sc) {
-        if (!down[sc]) continue;
-        if (by_position) {
-            if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z) state['A' + (sc - SDL_SCANCODE_A)] = 0x80;
-            continue;
-        }
-        SDL_Keycode key = SDL_GetKeyFromScancode(static_cast<SDL_Scancode>(sc));
-        if (latin_letter(key)) state['A' + (key - SDLK_a)] = 0x80;
-    }
+// The Latin letter ('A'..'Z') a key types on SDL's keymap of the moment, or
+// 0; asked at every snapshot, so a layout changed while the program runs is
+// followed.
+static char latin_letter(int scancode) {
+    SDL_Keycode key = SDL_GetKeyFromScancode(static_cast<SDL_Scancode>(scancode));
+    return key >= SDLK_a && key <= SDLK_z ? static_cast<char>('A' + (key - SDLK_a)) : 0;
 }
 
 void backend_keyboard_state(uint8_t state[256]) {
@@ -314,7 +297,18 @@ void backend_keyboard_state(uint8_t state[256]) {
     const Uint8* down = SDL_GetKeyboardState(&n);
     for (const scancode_vk& k : vk_by_scancode)
         if (k.scancode < n && down[k.scancode]) state[k.vk] = 0x80;
-    letter_codes(down, n, state);
+    // SDL's scancodes A..Z are the 26 letter positions of the US layout.
+    char layout[26];
+    for (int p = 0; p < 26; ++p) layout[p] = latin_letter(SDL_SCANCODE_A + p);
+    held_letter_key held[SDL_NUM_SCANCODES];
+    int count = 0;
+    for (int sc = 0; sc < n && count < SDL_NUM_SCANCODES; ++sc) {
+        if (!down[sc]) continue;
+        int position = sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z ? sc - SDL_SCANCODE_A : -1;
+        char letter = latin_letter(sc);
+        if (position >= 0 || letter) held[count++] = {position, letter};
+    }
+    input_letter_keys(layout, held, count, state);
 }
 
 // ---- clock -----------------------------------------------------------------
@@ -352,17 +346,16 @@ bool backend_program_path(char* buffer, unsigned size) {
 
 bool backend_set_current_dir(const char* path) { return chdir(path) == 0; }
 
-// Digitizer flags from SDL's touch devices: 0x80 (ready) when a direct touch
-// device (a touch screen, not a touchpad) exists, 0x40 (several inputs) when
-// there is more than one. SDL cannot tell how many fingers a single device
-// tracks before it reports them, so one touch screen counts as single-input.
-int backend_digitizer_flags() {
-    if (!video_ready) return 0;
+// A direct touch device (a touch screen, not a touchpad), several when there
+// is more than one. SDL cannot tell how many fingers a single device tracks
+// before it reports them, so one touch screen counts as single-input.
+touch_screen backend_touch_screen() {
+    if (!video_ready) return touch_screen::none;
     int screens = 0;
     for (int i = 0, n = SDL_GetNumTouchDevices(); i < n; ++i)
         if (SDL_GetTouchDeviceType(SDL_GetTouchDevice(i)) == SDL_TOUCH_DEVICE_DIRECT) ++screens;
-    if (screens == 0) return 0;
-    return 0x80 | (screens > 1 ? 0x40 : 0);
+    if (screens == 0) return touch_screen::none;
+    return screens > 1 ? touch_screen::multi : touch_screen::single;
 }
 
 void backend_set_cursor_pos(int x, int y) {

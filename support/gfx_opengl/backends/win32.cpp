@@ -10,13 +10,15 @@
 //    release on close; the cursor hidden.
 //  - window_proc: size changes to set_viewport, close and destroy to the close
 //    sequence, Alt/F10 menus and character and IME messages swallowed, mouse
-//    moves and buttons and the wheel to the neutral input state.
+//    moves and buttons and the wheel decoded from their message parameters
+//    into the neutral input_mouse and input_wheel, focus gained and lost to
+//    input_focus.
 //  - events: a non-blocking drain of the thread's queue (PeekMessageA first,
 //    so GetMessageA never waits), the minimised test, top-most placement,
 //    minimising, the 256-byte GetKeyboardState snapshot.
 //  - clock: the performance counter and GetTickCount.
 //  - services: wglGetProcAddress, the program's path, the working directory,
-//    digitizer flags, SetCursorPos, DeleteFileA, Sleep, the thread id, starting
+//    the touch screen from the digitizer flags, SetCursorPos, DeleteFileA, Sleep, the thread id, starting
 //    a program directly (CreateProcessA, no command interpreter) and waiting
 //    for it, and a search for a program by the system's own search order;
 //    the local application data and Pictures known folders; files that never
@@ -44,7 +46,6 @@
 
 #include "support/gfx_opengl/backend.h"
 #include "support/gfx_opengl/gfx_opengl.h"
-#include "support/report/report.h"
 
 static HWND main_window = nullptr;
 static HDC window_dc = nullptr;
@@ -68,11 +69,19 @@ static void become_dpi_aware() {
 
 // The primary display's top-left corner is the origin of Windows' desktop
 // coordinates, wherever the other monitors are.
-void backend_display_bounds(int* x, int* y, int* width, int* height) {
+window_step backend_display_bounds(int* x, int* y, int* width, int* height) {
     become_dpi_aware();
     *x = *y = 0;
     *width = GetSystemMetrics(SM_CXSCREEN);
     *height = GetSystemMetrics(SM_CYSCREEN);
+    return window_step::ready;
+}
+
+// A mouse message's word parameter: the buttons held (MK_LBUTTON 1,
+// MK_RBUTTON 2, MK_MBUTTON 16) among the modifier flags.
+static uint32_t held_buttons(WPARAM wparam) {
+    return ((wparam & MK_LBUTTON) ? mouse_button::left : 0) | ((wparam & MK_RBUTTON) ? mouse_button::right : 0) |
+           ((wparam & MK_MBUTTON) ? mouse_button::middle : 0);
 }
 
 static LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -95,17 +104,21 @@ static LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LP
     case WM_RBUTTONUP:
     case WM_MBUTTONDOWN:
     case WM_MBUTTONUP:
-        input_mouse_message(LOWORD(lparam), HIWORD(lparam), static_cast<uint32_t>(wparam));
+        input_mouse(LOWORD(lparam), HIWORD(lparam), held_buttons(wparam));
         return 0;
     case WM_MOUSEWHEEL:
-        // The delta is the high word of the low 32 bits: their sign is its sign.
-        input_wheel_message(static_cast<int32_t>(static_cast<uint32_t>(wparam)));
+        // The delta is the high word of the low 32 bits: their sign is its
+        // sign, and a turn is one step whatever its size.
+        input_wheel(static_cast<int32_t>(static_cast<uint32_t>(wparam)) > 0 ? 1 : -1);
         return 0;
+    // Keys let go of in another window never reach this one's keyboard state.
+    case WM_SETFOCUS: input_focus(true); return DefWindowProcA(window, message, wparam, lparam);
+    case WM_KILLFOCUS: input_focus(false); return DefWindowProcA(window, message, wparam, lparam);
     default: return DefWindowProcA(window, message, wparam, lparam);
     }
 }
 
-void backend_open_window(const char* title, void* instance, int x, int y, int width, int height) {
+window_step backend_open_window(const char* title, void* instance, int x, int y, int width, int height) {
     // Tools that start the frame loop themselves pass no instance: use our own.
     HINSTANCE module = instance ? static_cast<HINSTANCE>(instance) : GetModuleHandleA(nullptr);
 
@@ -115,11 +128,11 @@ void backend_open_window(const char* title, void* instance, int x, int y, int wi
     window_class.hInstance = module;
     window_class.hCursor = LoadCursorA(nullptr, IDC_ARROW);
     window_class.lpszClassName = window_class_name;
-    if (!RegisterClassA(&window_class)) report_fatal("gfx_opengl", 590, "Failed To Register The Window Class.", 0);
+    if (!RegisterClassA(&window_class)) return window_step::register_class;
 
     main_window = CreateWindowExA(0, window_class_name, title, WS_POPUP | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN,
                                   x, y, width, height, nullptr, nullptr, module, nullptr);
-    if (!main_window) report_fatal("gfx_opengl", 595, "Window Creation Error.", 0);
+    if (!main_window) return window_step::create_window;
 
     window_dc = GetDC(main_window);
 
@@ -133,12 +146,13 @@ void backend_open_window(const char* title, void* instance, int x, int y, int wi
     format.cDepthBits = 32;
     format.iLayerType = PFD_MAIN_PLANE;
     int chosen = ChoosePixelFormat(window_dc, &format);
-    if (!chosen) report_fatal("gfx_opengl", 621, "Can't Find A Suitable PixelFormat.", 0);
-    if (!SetPixelFormat(window_dc, chosen, &format)) report_fatal("gfx_opengl", 622, "Can't Set The PixelFormat.", 0);
+    if (!chosen) return window_step::choose_pixel_format;
+    if (!SetPixelFormat(window_dc, chosen, &format)) return window_step::set_pixel_format;
 
     gl_context = wglCreateContext(window_dc);
-    if (!gl_context) report_fatal("gfx_opengl", 624, "Can't Create A GL Rendering Context.", 0);
-    if (!wglMakeCurrent(window_dc, gl_context)) report_fatal("gfx_opengl", 625, "Can't activate GLRC.", 0);
+    if (!gl_context) return window_step::create_context;
+    if (!wglMakeCurrent(window_dc, gl_context)) return window_step::make_current;
+    return window_step::ready;
 }
 
 void backend_swap_buffers() {
@@ -223,7 +237,14 @@ bool backend_set_current_dir(const char* path) {
     return SetCurrentDirectoryA(path) != 0;
 }
 
-int backend_digitizer_flags() { return GetSystemMetrics(SM_DIGITIZER); }
+// The digitizer flags: NID_READY (0x80) for a touch screen ready for input,
+// NID_MULTI_INPUT (0x40) when it takes several touches at once.
+touch_screen touch_from_digitizer(int flags) {
+    if (!(flags & NID_READY)) return touch_screen::none;
+    return (flags & NID_MULTI_INPUT) ? touch_screen::multi : touch_screen::single;
+}
+
+touch_screen backend_touch_screen() { return touch_from_digitizer(GetSystemMetrics(SM_DIGITIZER)); }
 
 void backend_set_cursor_pos(int x, int y) { SetCursorPos(x, y); }
 

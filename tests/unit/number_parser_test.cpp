@@ -1,7 +1,8 @@
-// The browser build's stand-in for std::from_chars(double), held against the
-// desktop standard library's own on every kind of field a lattice file holds,
-// and on the malformed ones it must reject the same way.
-#include "support/gfx_opengl/web_charconv.h"
+// The lattice reader's own number parser, for standard libraries without
+// std::from_chars(double), held against the desktop standard library's own on
+// every kind of field a lattice file holds, and on the malformed ones it must
+// reject the same way.
+#include "app/number_parser.h"
 
 #include <gtest/gtest.h>
 
@@ -19,12 +20,12 @@ const char* const fields[] = {
     "0.36", "-4.54", "12.5E-2",
 };
 
-TEST(WebCharconv, ParsesEveryFieldAsTheStandardLibraryDoes) {
+TEST(NumberParser, ParsesEveryFieldAsTheStandardLibraryDoes) {
     for (const char* field : fields) {
         SCOPED_TRACE(std::string("field \"") + field + "\"");
         const char* end = field + std::strlen(field);
         double ours = -7.25, theirs = -7.25;
-        auto a = web_charconv::parse_double(field, end, ours);
+        auto a = parse_double(field, end, ours);
         auto b = std::from_chars(field, end, theirs);
         EXPECT_EQ(a.ec, b.ec);
         EXPECT_EQ(a.ptr - field, b.ptr - field);

@@ -1,23 +1,14 @@
-// The browser build's standard library (libc++ 14) has std::from_chars for
-// integers only. This supplies the double overload with the standard's rules,
-// so the code that parses numbers is the same on every platform: an optional
-// '-', decimal digits with an optional point and exponent, or inf/nan; no '+',
-// no whitespace, no hexadecimal; out_of_range where the value is too large or
-// too small to be told from zero.
-// Forced into every file of that build (see the top-level CMakeLists.txt); the
-// parser itself is also built on the desktop, where the tests hold it against
-// the standard library's own.
-#pragma once
+// Decimal numbers from text: the syntax checked here, the value by strtod.
+#include "number_parser.h"
+
 #include <cctype>
 #include <cerrno>
 #include <cmath>
-#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
-namespace web_charconv {
-inline std::from_chars_result parse_double(const char* first, const char* last, double& value) {
+std::from_chars_result parse_double(const char* first, const char* last, double& value) {
     using std::errc;
     const char* p = first;
     if (p < last && *p == '-') ++p;
@@ -66,12 +57,3 @@ inline std::from_chars_result parse_double(const char* first, const char* last, 
     value = parsed;
     return {p, errc{}};
 }
-}  // namespace web_charconv
-
-#ifdef __EMSCRIPTEN__
-namespace std {
-inline from_chars_result from_chars(const char* first, const char* last, double& value) {
-    return web_charconv::parse_double(first, last, value);
-}
-}  // namespace std
-#endif

@@ -1,0 +1,145 @@
+"""The browser build's keyboard as the program sees it, read from its own key
+trace (HALVEX_TRACE_KEYS, turned on in a copy of the page): every key the
+page maps gives the Windows code it must, from one table; letters follow a
+Latin layout (French: A at the Q position, M beside L) and keep their place
+on a layout of another script (Russian); holding 4 squeezes the beam in the
+right direction; the page losing the focus lets go of a held key, which is
+not held again when the focus comes back, and a new beam is round.
+Called as: web_keys_test.py <folder with halvex.html, halvex.js, halvex.wasm>"""
+import os
+import shutil
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import web_session as ws  # noqa: E402
+from web_test import Game, round_beam  # noqa: E402
+
+# (KeyboardEvent.code, KeyboardEvent.key, the codes the snapshot must hold).
+# Not here: Q and Escape (they end the run), Tab (the browser's, it moves the
+# focus), F1 (it opens the help page; checked last, on its own).
+MAPPED = ([("Digit%d" % d, str(d), "%02x" % (0x30 + d)) for d in range(10)] +
+          [("Key" + c, c.lower(), "%02x" % ord(c)) for c in "ABCDEFGHIJKLMNOPRSTUVWXYZ"] +
+          [("Numpad%d" % d, str(d), "%02x" % (0x60 + d)) for d in range(10)] +
+          [("Space", " ", "20"), ("ArrowLeft", "ArrowLeft", "25"), ("ArrowUp", "ArrowUp", "26"),
+           ("ArrowRight", "ArrowRight", "27"), ("ArrowDown", "ArrowDown", "28"),
+           ("NumpadAdd", "+", "6b"), ("NumpadSubtract", "-", "6d"), ("NumpadMultiply", "*", "6a"),
+           ("NumpadDecimal", ".", "6e"), ("NumpadDivide", "/", "6f"), ("F2", "F2", "71"), ("F12", "F12", "7b"),
+           ("ShiftLeft", "Shift", "10 a0"), ("ShiftRight", "Shift", "10 a1"),
+           ("ControlLeft", "Control", "11 a2"), ("AltLeft", "Alt", "12 a4")])
+
+# French letters at their positions, and the M beside L.
+# (Not the Q at the A position: Q ends the run.)
+AZERTY = [("KeyQ", "a", "41"), ("KeyW", "z", "5a"), ("KeyZ", "w", "57"), ("Semicolon", "m", "4d"),
+          ("KeyM", ",", "")]
+RUSSIAN = "фисвуапршолдьтщзйкыегмцчня"  # the letters at the positions A..Z
+
+
+def traced_page(build):
+    """A copy of the page whose program writes its key trace to the console."""
+    folder = tempfile.mkdtemp(prefix="halvex-keys-")
+    for f in ("halvex.js", "halvex.wasm"):
+        shutil.copy(os.path.join(build, f), folder)
+    with open(os.path.join(build, "halvex.html"), encoding="utf-8") as f:
+        page = f.read()
+    hook = ("var Module = {\n    preRun: [() => { ENV.HALVEX_TRACE_KEYS = '1'; }],\n"
+            "    printErr: (text) => { (window.__trace = window.__trace || []).push(text); },")
+    assert "var Module = {" in page, "the page no longer defines its Module as expected"
+    page = page.replace("var Module = {", hook, 1)
+    # The page's own printErr comes later in the object and would win.
+    page = page.replace("    printErr: (text) => { output.push(text); console.warn(text); },\n", "", 1)
+    with open(os.path.join(folder, "halvex.html"), "w", encoding="utf-8") as f:
+        f.write(page)
+    return folder
+
+
+class Keys:
+    def __init__(self, driver):
+        self.d = driver
+
+    def snapshot(self):
+        lines = self.d.execute_script("return (window.__trace || []).filter((l) => l.startsWith('keys:'))")
+        return lines[-1] if lines else "keys:"
+
+    def wait_for(self, codes, what):
+        want = ("keys: " + codes) if codes else "keys:"
+        seen = []
+
+        def ok():
+            seen[:] = [self.snapshot()]
+            return seen[0] == want
+        try:
+            ws.wait_until(ok, what)
+        except AssertionError:
+            raise AssertionError("%s: snapshot %r, expected %r" % (what, seen[0] if seen else None, want))
+
+    def event(self, kind, code, key):
+        ws.key(self.d, kind, code, key, 0)
+
+    def check(self, code, key, codes, what):
+        """Holds the key until the snapshot shows its codes, then lets it go."""
+        self.event("keyDown", code, key)
+        # A key that gives no code shows as the empty snapshot only once another
+        # key proves the pumps have seen it: Digit1 held with it.
+        if not codes:
+            self.event("keyDown", "Digit1", "1")
+            self.wait_for("31", "%s: %s with 1" % (what, code))
+            self.event("keyUp", "Digit1", "1")
+        else:
+            self.wait_for(codes, "%s: %s" % (what, code))
+        self.event("keyUp", code, key)
+        self.wait_for("", "%s: %s let go" % (what, code))
+
+
+def main():
+    build = os.path.abspath(sys.argv[1])
+    folder = traced_page(build)
+    try:
+        with ws.static_server(folder) as url, ws.browser() as (driver, downloads):
+            ws.open_game(driver, url)
+            g, k = Game(driver), Keys(driver)
+            g.js("__halvex.keep = 8")
+            g.wait_frames()
+            round_beam(g)
+            # 4 narrows the beam across and stretches it up and down (5 would
+            # do the opposite): its width falls below its height.
+            k.event("keyDown", "Digit4", "4")
+            g.until("spread(640, 360, 320)", lambda v: v[2] >= 50 and v[0] * 1.4 < v[1], "4 squeezing sideways")
+            # The page loses the focus with 4 still down: nothing is held, and
+            # when the focus comes back 4 is not held again.
+            g.js("window.dispatchEvent(new Event('blur'))")
+            k.wait_for("", "blur with 4 down")
+            g.js("window.dispatchEvent(new Event('focus'))")
+            k.check("Digit2", "2", "32", "focus back")
+            k.event("keyUp", "Digit4", "4")
+            k.check("Space", " ", "20", "focus back")
+            round_beam(g)
+            print("blur: 4 let go of, not held again with the focus back; a new beam is round")
+
+            for code, key, codes in MAPPED:
+                k.check(code, key, codes, "US layout")
+            print("US layout: %d keys give their codes" % len(MAPPED))
+
+            for code, key, codes in AZERTY:
+                k.check(code, key, codes, "French layout")
+            print("French layout: A, Z, W by the layout, M beside L, no letter at the M position")
+
+            # Every position but Q (it would end the run) typed once, so the
+            # page knows the layout is not Latin; then the letters keep their places.
+            for p, letter in enumerate(RUSSIAN):
+                if chr(0x41 + p) != "Q":
+                    k.event("keyDown", "Key" + chr(0x41 + p), letter)
+                    k.event("keyUp", "Key" + chr(0x41 + p), letter)
+            for c in "AWS":
+                k.check("Key" + c, RUSSIAN[ord(c) - 0x41], "%02x" % ord(c), "Russian layout")
+            print("Russian layout: letters by position")
+
+            k.check("F1", "F1", "70", "help")
+            k.check("Space", " ", "20", "help left")
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+    print("web_keys_test: all checks passed")
+
+
+if __name__ == "__main__":
+    main()
