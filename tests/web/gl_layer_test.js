@@ -5,7 +5,7 @@
 // levels) and turns each draw call into the primitives it draws, with the
 // state they are drawn with; a table of GL 1.x call sequences says what each
 // must draw, which calls it must make and which GL error it must leave.
-// Usage: node gl_layer_test.js <build-web folder>
+// Usage: node gl_layer_test.js <folder holding web_gl_layer.js and .wasm>
 'use strict';
 const fs = require('fs');
 const path = require('path');

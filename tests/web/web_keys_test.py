@@ -16,14 +16,15 @@ import web_session as ws  # noqa: E402
 from web_test import Game, round_beam  # noqa: E402
 
 # (KeyboardEvent.code, KeyboardEvent.key, the codes the snapshot must hold).
-# Not here: Q and Escape (they end the run), Tab (the browser's, it moves the
-# focus), F1 (it opens the help page; checked last, on its own).
+# Not here: Q and Escape (they end the run), F1 (it opens the help page;
+# checked last, on its own). Tab is the game's: it must not move the focus.
 MAPPED = ([("Digit%d" % d, str(d), "%02x" % (0x30 + d)) for d in range(10)] +
           [("Key" + c, c.lower(), "%02x" % ord(c)) for c in "ABCDEFGHIJKLMNOPRSTUVWXYZ"] +
           [("Numpad%d" % d, str(d), "%02x" % (0x60 + d)) for d in range(10)] +
           [("Space", " ", "20"), ("ArrowLeft", "ArrowLeft", "25"), ("ArrowUp", "ArrowUp", "26"),
            ("ArrowRight", "ArrowRight", "27"), ("ArrowDown", "ArrowDown", "28"),
-           ("NumpadAdd", "+", "6b"), ("NumpadSubtract", "-", "6d"), ("NumpadMultiply", "*", "6a"),
+           ("NumpadAdd", "+", "6b"), ("NumpadSubtract", "-", "6d"), ("Equal", "=", "bb"), ("Minus", "-", "bd"),
+           ("Tab", "Tab", "09"), ("NumpadMultiply", "*", "6a"),
            ("NumpadDecimal", ".", "6e"), ("NumpadDivide", "/", "6f"), ("F2", "F2", "71"), ("F12", "F12", "7b"),
            ("ShiftLeft", "Shift", "10 a0"), ("ShiftRight", "Shift", "10 a1"),
            ("ControlLeft", "Control", "11 a2"), ("AltLeft", "Alt", "12 a4")])
@@ -32,23 +33,23 @@ MAPPED = ([("Digit%d" % d, str(d), "%02x" % (0x30 + d)) for d in range(10)] +
 # (Not the Q at the A position: Q ends the run.)
 AZERTY = [("KeyQ", "a", "41"), ("KeyW", "z", "5a"), ("KeyZ", "w", "57"), ("Semicolon", "m", "4d"),
           ("KeyM", ",", "")]
+META = 4  # the DevTools protocol's modifier bit for Meta (Cmd)
 RUSSIAN = "фисвуапршолдьтщзйкыегмцчня"  # the letters at the positions A..Z
 
 
 def traced_page(build):
-    """A copy of the page whose program writes its key trace to the console."""
+    """A copy of the site whose program writes its key trace to the console."""
     folder = tempfile.mkdtemp(prefix="halvex-keys-")
-    for f in ("halvex.js", "halvex.wasm"):
-        shutil.copy(os.path.join(build, f), folder)
-    with open(os.path.join(build, "halvex.html"), encoding="utf-8") as f:
+    shutil.copytree(build, folder, dirs_exist_ok=True, ignore=shutil.ignore_patterns("cmake"))
+    script = os.path.join(folder, "halvex-page.js")
+    with open(script, encoding="utf-8") as f:
         page = f.read()
-    hook = ("var Module = {\n    preRun: [() => { ENV.HALVEX_TRACE_KEYS = '1'; }],\n"
-            "    printErr: (text) => { (window.__trace = window.__trace || []).push(text); },")
-    assert "var Module = {" in page, "the page no longer defines its Module as expected"
-    page = page.replace("var Module = {", hook, 1)
-    # The page's own printErr comes later in the object and would win.
-    page = page.replace("    printErr: (text) => { output.push(text); console.warn(text); },\n", "", 1)
-    with open(os.path.join(folder, "halvex.html"), "w", encoding="utf-8") as f:
+    own = "    printErr: (text) => { output.push(text); console.warn(text); },\n"
+    hook = ("    preRun: [() => { ENV.HALVEX_TRACE_KEYS = '1'; }],\n"
+            "    printErr: (text) => { (window.__trace = window.__trace || []).push(text); },\n")
+    assert own in page, "the page no longer sets its Module's printErr as expected"
+    page = page.replace(own, hook, 1)
+    with open(script, "w", encoding="utf-8") as f:
         f.write(page)
     return folder
 
@@ -119,6 +120,19 @@ def main():
             for code, key, codes in MAPPED:
                 k.check(code, key, codes, "US layout")
             print("US layout: %d keys give their codes" % len(MAPPED))
+
+            # Cmd+S (a Mac's Ctrl+S) reaches the program as Ctrl+S, once, and
+            # never as a plain S (the scraper).
+            seen = len(g.js("return window.__trace || []"))
+            ws.key(driver, "keyDown", "MetaLeft", "Meta", 0x5B, META)
+            ws.key(driver, "keyDown", "KeyS", "s", 0x53, META)
+            ws.key(driver, "keyUp", "KeyS", "s", 0x53, META)
+            ws.key(driver, "keyUp", "MetaLeft", "Meta", 0x5B)
+            after = lambda: [l for l in g.js("return window.__trace")[seen:] if l.startswith("keys:")]  # noqa: E731
+            ws.wait_until(lambda: "keys: 11 53 a2" in after(), "Cmd+S seen as Ctrl+S")
+            k.check("Digit1", "1", "31", "after Cmd+S")
+            assert "keys: 53" not in after(), "Cmd+S reached the program as a plain S: %r" % after()
+            print("Cmd+S: seen as Ctrl+S, never as S alone")
 
             for code, key, codes in AZERTY:
                 k.check(code, key, codes, "French layout")
