@@ -18,7 +18,8 @@ if [ "${1:-}" = "--all" ]; then
   packages+=(g++-mingw-w64-x86-64 mingw-w64-tools wine64 wine)
   # Packaging and its checks: dependencies computed from the binaries, lintian,
   # the validators of the desktop entry and the metadata, manual pages, zip.
-  packages+=(dpkg-dev file lintian desktop-file-utils appstream man-db unzip)
+  packages+=(dpkg-dev debhelper devscripts fakeroot file lintian desktop-file-utils appstream man-db unzip
+    icoutils strip-nondeterminism)
 fi
 if [ "${1:-}" = "--all" ] || [ "${1:-}" = "--web" ]; then
   # The browser build (emscripten; acorn for its JavaScript optimiser) and
