@@ -17,8 +17,9 @@ static const char usage[] =
     "\n"
     "Files: at every start the program writes its ring lattice, orvel_sp.txt, and\n"
     "reads it back; Ctrl+S saves Halvex_NNNNN.png (a BMP without ImageMagick).\n"
-    "Both go beside the program when its folder is writable. Otherwise the lattice\n"
-    "goes to $XDG_DATA_HOME/halvex (~/.local/share/halvex) and screenshots to the\n"
+    "An installed program puts them in the user's folders; a portable copy (a build\n"
+    "or unpacked folder) beside itself, or there when it cannot: the lattice in\n"
+    "$XDG_DATA_HOME/halvex (~/.local/share/halvex) and screenshots in the\n"
     "pictures folder (XDG_PICTURES_DIR in ~/.config/user-dirs.dirs, else ~/Pictures);\n"
     "on Windows to the local application data folder (%LOCALAPPDATA%\\Halvex) and\n"
     "the Pictures folder. Where a screenshot went, or why it failed, is printed.\n";

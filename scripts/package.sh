@@ -83,12 +83,12 @@ for kind in "${kinds[@]}"; do
           -DCMAKE_CXX_FLAGS="-ffile-prefix-map=$copy=." -DCMAKE_C_FLAGS="-ffile-prefix-map=$copy=."
         cmake --build build-zip -j"$jobs" --target halvex
         cmake --install build-zip --strip --prefix "$copy/build-zip/stage/$name"
-        # Every member dated from SOURCE_DATE_EPOCH (zip keeps local time, so
-        # the time zone is fixed too), in one order.
+        # The members in one order, every time in them (the modification
+        # time, and the change time the archiver adds) set to SOURCE_DATE_EPOCH.
         cd build-zip/stage
-        find "$name" -print0 | LC_ALL=C sort -z | xargs -0 touch -h -d "@$SOURCE_DATE_EPOCH"
         find "$name" -type f -print0 | LC_ALL=C sort -z | TZ=UTC xargs -0 cmake -E tar cf "../../../$name.zip" \
           --format=zip --mtime="$(TZ=UTC date -d "@$SOURCE_DATE_EPOCH" '+%Y-%m-%d %H:%M:%S UTC')" --
+        strip-nondeterminism --type zip --timestamp "$SOURCE_DATE_EPOCH" "../../../$name.zip"
       ) >"$copy.zip.log" 2>&1 || { tail -n 30 "$copy.zip.log" >&2; exit 1; }
     done
     same "$name.zip"
