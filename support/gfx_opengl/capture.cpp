@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <system_error>
 
 #include "gfx_opengl.h"
@@ -75,17 +74,10 @@ static const char* image_converter() {
 #endif
 }
 
-// A file's full path, for telling the user where it is.
-static std::string shown_path(const std::string& path) {
-    std::error_code ec;
-    std::filesystem::path full = std::filesystem::absolute(path, ec);
-    return ec ? path : full.string();
-}
-
 // A screenshot that could not be saved is said so, with where and why, so it
 // is never taken for one that was.
 static void report_not_saved(const std::string& path, const char* why) {
-    std::fprintf(stderr, "halvex: screenshot not saved: %s: %s\n", shown_path(path).c_str(), why);
+    std::fprintf(stderr, "halvex: screenshot not saved: %s: %s\n", absolute_path(path).c_str(), why);
 }
 
 std::string write_bmp(const uint8_t* pixels, int width, int height, const char* name, int convert) {
@@ -149,6 +141,6 @@ void save_screenshot(const char* prefix) {
     }
     std::string saved = capture_framebuffer(name.c_str(), 1);
     if (saved.empty()) return;
-    std::printf("halvex: screenshot saved: %s\n", shown_path(saved).c_str());
+    std::printf("halvex: screenshot saved: %s\n", absolute_path(saved).c_str());
     std::fflush(stdout);  // said now, not when the program ends
 }

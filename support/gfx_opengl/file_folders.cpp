@@ -25,10 +25,27 @@ std::string file_in_folder(std::string_view folder, std::string_view name) {
     return path.append(name);
 }
 
+// The program's paths are UTF-8 on every build (on Windows the manifest
+// makes it the code page of the file calls), but std::filesystem on Windows
+// takes a narrow string's bytes one by one as UTF-16 units, which names
+// another file for anything beyond ASCII; so paths go in and out of it as
+// UTF-8 text.
+static std::filesystem::path fs_path(const std::string& text) {
+    return std::filesystem::path(std::u8string(text.begin(), text.end()));
+}
+
+std::string absolute_path(const std::string& path) {
+    std::error_code ec;
+    std::filesystem::path full = std::filesystem::absolute(fs_path(path), ec);
+    if (ec) return path;
+    std::u8string text = full.u8string();
+    return std::string(text.begin(), text.end());
+}
+
 bool make_folder(const std::string& folder, std::string* why) {
     std::error_code made, checked;
-    std::filesystem::create_directories(folder, made);
-    if (std::filesystem::is_directory(folder, checked)) return true;
+    std::filesystem::create_directories(fs_path(folder), made);
+    if (std::filesystem::is_directory(fs_path(folder), checked)) return true;
     *why = made ? made.message() : "not a folder";
     return false;
 }

@@ -21,7 +21,8 @@ version=${version%-win64}
 [ "$(id -u)" -eq 0 ] || fail "needs root: it makes a test user"
 
 begin_x_session
-wine_env=(WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=)
+# A UTF-8 locale, as a desktop session has: Wine spells Unix file names in it.
+wine_env=(LANG=C.UTF-8 WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=)
 cleanup() {
   if [ -n "${test_user:-}" ]; then as_test_user "${wine_env[@]}" wineserver -k 2>/dev/null || true; fi
   remove_test_user
@@ -71,11 +72,17 @@ console() { as_test_user "${wine_env[@]}" wine cmd /c "$exe" "$@" 2>/dev/null | 
 console --help | grep -q '^usage: halvex \[--help | --version\]$' || fail "--help printed nothing into the console"
 console --version | grep -qx "halvex $version" || fail "--version printed nothing into the console"
 
-# The Pictures folder, named in Greek and Japanese (UTF-8 on the command line,
-# so the locale is UTF-8 here).
+# The Pictures folder, named in Greek and Japanese: set in the registry from
+# a UTF-16 file, as no command line through Wine's code page could spell it.
 pictures_name='Bilder Ωμέγα 写真'
-as_test_user "${wine_env[@]}" LANG=C.UTF-8 wine reg add 'HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\User Shell Folders' \
-  /v 'My Pictures' /t REG_EXPAND_SZ /d "C:\\users\\$test_user\\$pictures_name" /f >/dev/null 2>&1 ||
+{
+  printf '\xff\xfe'
+  printf 'Windows Registry Editor Version 5.00\r\n\r\n%s\r\n"My Pictures"="C:\\\\users\\\\%s\\\\%s"\r\n' \
+    '[HKEY_CURRENT_USER\Software\Microsoft\Windows\CurrentVersion\Explorer\User Shell Folders]' \
+    "$test_user" "$pictures_name" | iconv -f UTF-8 -t UTF-16LE
+} >"$work/pictures.reg"
+chmod 644 "$work/pictures.reg"
+as_test_user "${wine_env[@]}" wine regedit /S "Z:${work//\//\\}\\pictures.reg" >/dev/null 2>&1 ||
   fail "the Pictures folder could not be set"
 as_test_user "${wine_env[@]}" wineserver -w
 
@@ -92,7 +99,7 @@ cmp "$lattice" "$source_dir/data/orvel_sp.txt" || fail "the lattice file differs
 saved() { grep -q 'screenshot saved: .*Halvex_[0-9]\{5\}\.bmp' "$work/halvex.out"; }
 deadline=$(($(date +%s) + 60))
 until saved; do
-  [ "$(date +%s)" -lt "$deadline" ] || fail "Ctrl+S said nothing saved"
+  [ "$(date +%s)" -lt "$deadline" ] || fail "Ctrl+S said nothing saved; the user's folder holds: $(ls "$users_dir" | tr "\n" " ")"
   hold_key ctrl s
   wait_until 5 saved || true
 done
