@@ -71,6 +71,11 @@ echo "-- halvex.exe --help and --version in a console"
 console() { as_test_user "${wine_env[@]}" wine cmd /c "$exe" "$@" 2>/dev/null | tr -d '\r'; }
 console --help | grep -q '^usage: halvex \[--help | --version\]$' || fail "--help printed nothing into the console"
 console --version | grep -qx "halvex $version" || fail "--version printed nothing into the console"
+# Wine gives a GUI program started from a console that console already,
+# where Windows gives it none; so the program's own request for its parent's
+# console (ATTACH_PARENT_PROCESS) is read from Wine's console trace.
+as_test_user "${wine_env[@]/WINEDEBUG=-all/WINEDEBUG=trace+console}" wine cmd /c "$exe" --version 2>&1 >/dev/null |
+  grep -q 'AttachConsole (ffffffff)' || fail "halvex.exe does not attach to its parent's console"
 
 # The Pictures folder, named in Greek and Japanese: set in the registry from
 # a UTF-16 file, as no command line through Wine's code page could spell it.
