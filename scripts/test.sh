@@ -3,10 +3,11 @@
 # SDL's offscreen driver), end-to-end (the real program in Xvfb, driven by
 # xdotool), the same unit and render tests again under AddressSanitizer and
 # UndefinedBehaviorSanitizer, the fuzz targets for a fixed time, and the
-# Windows build with its checks under Wine, the packages (Release builds with
-# GCC and clang, the .deb installed, used as an ordinary user and removed, the
-# Windows zip unpacked read-only and run under Wine), and the browser build
-# played in headless chromium.
+# Windows build with its checks under Wine, the packages (a Release build with
+# clang; the .deb and the Windows zip each built twice and compared byte for
+# byte; the .deb linted, its hardening read, installed, used as an ordinary
+# user and removed; the zip unpacked read-only and run under Wine), and the
+# browser build played in headless chromium.
 # Stages can be picked:
 #   scripts/test.sh [main] [sanitize] [fuzz] [windows] [package] [web]
 set -euo pipefail
