@@ -1,5 +1,6 @@
 // The program's entry point: --help and --version answered here, any other
-// argument refused; with none it hands over to the frame loop.
+// argument refused the way GNU programs refuse one (one line and a hint,
+// status 2); with none it hands over to the frame loop.
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
@@ -29,7 +30,10 @@ static int answer_arguments(int argc, char** argv) {
     if (argc <= 1) return -1;
     std::string_view first = argv[1];
     if (argc == 2 && first == "--version") {
-        std::printf("halvex %s\n", HALVEX_VERSION);
+        std::printf("halvex %s\n"
+                    "Copyright (c) 2026 The Halvex developers\n"
+                    "Licence: MIT; the caption font is under the Bitstream Vera licence. There is no warranty.\n",
+                    HALVEX_VERSION);
         return 0;
     }
     if (argc == 2 && first == "--help") {
@@ -38,15 +42,21 @@ static int answer_arguments(int argc, char** argv) {
     }
     // Past a known option, the next argument is the one too many.
     bool known = first == "--version" || first == "--help";
-    std::fprintf(stderr, "halvex: unexpected argument '%s'\n%s", known ? argv[2] : argv[1], usage);
+    std::fprintf(stderr, "halvex: unexpected argument '%s'\nTry 'halvex --help' for more information.\n",
+                 known ? argv[2] : argv[1]);
     return 2;
 }
 
 #ifdef _WIN32
+// Points standard output and error at the console the program was started
+// from, if any (a GUI program gets none of its own); the Windows backend.
+void backend_attach_parent_console();
+
 // The GUI entry of a Windows program; the instance handle is passed through
 // untouched for the window class, so no Windows header is needed here. The C
 // runtime has split the command line into __argc and __argv already.
 extern "C" int __stdcall WinMain(struct HINSTANCE__* instance, struct HINSTANCE__*, char* command_line, int) {
+    if (__argc > 1) backend_attach_parent_console();
     int answered = answer_arguments(__argc, __argv);
     if (answered >= 0) return answered;
     run_frame_loop(command_line, instance);

@@ -3,7 +3,7 @@
 # parallel beam squeezed by the focusing quadrupole, its particles luminous so
 # that the beam still shows at 48 pixels, at 1920x1080; ImageMagick cuts out
 # the beam pipe with its poles as a disc and scales it to the icon sizes. Writes packaging/icons/halvex-N.png
-# (N = 48, 128, 256) and packaging/halvex.ico (256, 48, 32, 16) for Windows.
+# (N = 48, 128, 256) and packaging/halvex.ico (256, 48, 32, 24, 16) for Windows.
 # Usage: packaging/make-icons.sh [halvex-replay]   (default: the build folder's)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -25,5 +25,5 @@ convert "$work/frame.png" -crop 1080x1080+420+0 +repage \
 for size in 48 128 256; do
   convert "$work/disc.png" -filter Lanczos -resize "${size}x${size}" -strip "packaging/icons/halvex-$size.png"
 done
-convert "$work/disc.png" -filter Lanczos -define icon:auto-resize=256,48,32,16 packaging/halvex.ico
+convert "$work/disc.png" -filter Lanczos -define icon:auto-resize=256,48,32,24,16 packaging/halvex.ico
 echo "wrote packaging/icons/halvex-{48,128,256}.png and packaging/halvex.ico"

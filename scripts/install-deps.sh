@@ -16,9 +16,12 @@ packages=(
 if [ "${1:-}" = "--all" ]; then
   # The Windows cross build and its checks under Wine.
   packages+=(g++-mingw-w64-x86-64 mingw-w64-tools wine64 wine)
-  # Packaging and its checks: dependencies computed from the binaries, lintian,
-  # the validators of the desktop entry and the metadata, manual pages, zip.
-  packages+=(dpkg-dev file lintian desktop-file-utils appstream man-db unzip)
+  # Packaging and its checks: debhelper (dependencies computed from the
+  # binaries), hardening-check (devscripts), lintian, the validators of the
+  # desktop entry and the metadata, manual pages, zip, the dates in a zip
+  # (strip-nondeterminism), the exe's resources (wrestool, icoutils).
+  packages+=(dpkg-dev debhelper devscripts file lintian desktop-file-utils appstream man-db unzip
+    icoutils strip-nondeterminism)
 fi
 if [ "${1:-}" = "--all" ] || [ "${1:-}" = "--web" ]; then
   # The browser build (emscripten; acorn for its JavaScript optimiser) and

@@ -3,10 +3,11 @@
 # SDL's offscreen driver), end-to-end (the real program in Xvfb, driven by
 # xdotool), the same unit and render tests again under AddressSanitizer and
 # UndefinedBehaviorSanitizer, the fuzz targets for a fixed time, and the
-# Windows build with its checks under Wine, the packages (Release builds with
-# GCC and clang, the .deb installed, used as an ordinary user and removed, the
-# Windows zip unpacked read-only and run under Wine), and the browser build
-# played in headless chromium.
+# Windows build with its checks under Wine, the packages (a Release build with
+# clang; the .deb and the Windows zip each built twice and compared byte for
+# byte; the .deb linted, its hardening read, installed, used as an ordinary
+# user and removed; the zip unpacked read-only and run under Wine), and the
+# browser build played in headless chromium.
 # Stages can be picked:
 #   scripts/test.sh [main] [sanitize] [fuzz] [windows] [package] [web]
 set -euo pipefail
@@ -59,15 +60,20 @@ fi
 if want package; then
   echo "== packages"
   # Release once with each compiler, so an optimiser's warnings cannot come
-  # back: GCC's is the .deb's own build, clang's is built here. (The other
-  # build types with both compilers are not built in CI, to keep it short.)
+  # back: GCC's is the .deb's own build (its log is read for warnings below),
+  # clang's is built here. (The other build types with both compilers are not
+  # built in CI, to keep it short.)
   CC=clang CXX=clang++ cmake -S . -B build-clang-release -DCMAKE_BUILD_TYPE=Release -DHALVEX_WERROR=ON \
     -DHALVEX_BENCH=OFF >/dev/null
   cmake --build build-clang-release -j"$jobs"
+  # Each package built twice, from two copies at different paths, and
+  # compared byte for byte.
   scripts/package.sh deb zip
+  # The .deb's build keeps warnings as warnings; here they still fail.
+  ! grep -E '\.(cpp|h):[0-9]+:[0-9]+: warning:' build-package/halvex-*.build.log || { echo "FAIL: warnings in the .deb's build" >&2; exit 1; }
   if [ "$(id -u)" -eq 0 ]; then as_root=(); else as_root=(sudo); fi
   "${as_root[@]}" bash tests/package/deb_e2e.sh build-package/halvex_*_amd64.deb
-  "${as_root[@]}" bash tests/package/zip_wine.sh build-win32/halvex-*-win64.zip
+  "${as_root[@]}" bash tests/package/zip_wine.sh build-package/halvex-*-win64.zip
 fi
 if want web; then
   echo "== browser build, played in headless chromium"

@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <set>
 #include <system_error>
 
@@ -76,19 +75,12 @@ std::string png_name(std::string_view bmp_name) {
     return std::string(bmp_name) + ".png";
 }
 
-// A file's full path, for telling the user where it is.
-static std::string shown_path(const std::string& path) {
-    std::error_code ec;
-    std::filesystem::path full = std::filesystem::absolute(path, ec);
-    return ec ? path : full.string();
-}
-
 saved_picture last_capture;
 
 static saved_picture not_saved(const std::string& path, std::string why) {
     saved_picture failed;
     failed.not_saved = why;
-    failed.not_saved_path = shown_path(path);
+    failed.not_saved_path = absolute_path(path);
     return failed;
 }
 
@@ -144,23 +136,14 @@ static std::string convert_bmp(const std::string& bmp, const std::string& png, b
         why = std::string(converter) + " could not be started";
     else if (status != 0)
         why = std::string(converter) + " failed (exit status " + std::to_string(status) + ")";
-    else if (!std::filesystem::exists(scratch))
+    else if (!file_exists(scratch))
         why = std::string(converter) + " wrote no file";
     if (why.empty()) {
-        int error = 0;
-        if (replace) {
-            std::error_code ec;
-            std::filesystem::rename(scratch, png, ec);
-            error = ec.value();
-            if (ec) why = ec.message();
-        } else {
-            error = backend_rename_new(scratch.c_str(), png.c_str());
-            if (error == EEXIST)
-                why = shown_path(png) + " exists already";
-            else if (error)
-                why = std::strerror(error);
-        }
-        if (!error) return "";
+        if (replace)
+            why = replace_file(scratch, png);
+        else if (int error = backend_rename_new(scratch.c_str(), png.c_str()))
+            why = error == EEXIST ? absolute_path(png) + " exists already" : std::strerror(error);
+        if (why.empty()) return "";
     }
     std::remove(scratch.c_str());
     return why;
@@ -212,7 +195,7 @@ saved_picture capture_framebuffer(const char* name, int convert) {
 static saved_picture save_under_free_number(const uint8_t* pixels, const char* prefix, int start) {
     for (int k = 0; k < 100000; ++k) {
         std::string name = file_in_folder(pictures_folder, numbered_name(prefix, (start + k) % 100000));
-        if (std::filesystem::exists(png_name(name))) continue;
+        if (file_exists(png_name(name))) continue;
         std::FILE* file = backend_create_new_file(name.c_str());
         if (file) return save_picture(file, pixels, screen_width, screen_height, name, 1, false);
         if (errno != EEXIST) return not_saved(name, std::strerror(errno));
@@ -259,7 +242,7 @@ void save_screenshot(const char* prefix) {
         if (saved.path.empty())
             report_not_saved(saved);
         else
-            say_saved(shown_path(saved.path), saved.not_converted);
+            say_saved(absolute_path(saved.path), saved.not_converted);
     }
     std::free(pixels);
 }

@@ -27,14 +27,45 @@ std::string file_in_folder(std::string_view folder, std::string_view name) {
     return path.append(name);
 }
 
+// The program's paths are UTF-8 on every build (on Windows the manifest
+// makes it the code page of the file calls), but std::filesystem on Windows
+// takes a narrow string's bytes one by one as UTF-16 units, which names
+// another file for anything beyond ASCII; so paths go in and out of it as
+// UTF-8 text.
+static std::filesystem::path fs_path(const std::string& text) {
+    return std::filesystem::path(std::u8string(text.begin(), text.end()));
+}
+
+static std::string utf8_text(const std::filesystem::path& path) {
+    std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+std::string absolute_path(const std::string& path) {
+    std::error_code ec;
+    std::filesystem::path full = std::filesystem::absolute(fs_path(path), ec);
+    return ec ? path : utf8_text(full);
+}
+
+bool file_exists(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::exists(fs_path(path), ec);
+}
+
+std::string replace_file(const std::string& from, const std::string& to) {
+    std::error_code ec;
+    std::filesystem::rename(fs_path(from), fs_path(to), ec);
+    return ec ? ec.message() : "";
+}
+
 bool make_folder(const std::string& folder, std::string* why) {
     std::error_code made, checked;
-    std::filesystem::create_directories(folder, made);
-    if (std::filesystem::is_directory(folder, checked)) return true;
+    std::filesystem::create_directories(fs_path(folder), made);
+    if (std::filesystem::is_directory(fs_path(folder), checked)) return true;
     // A link whose target is gone would otherwise be "File exists".
-    if (std::filesystem::is_symlink(std::filesystem::symlink_status(folder, checked))) {
-        std::filesystem::path target = std::filesystem::read_symlink(folder, checked);
-        *why = "a link to " + target.string() + ", which does not exist";
+    if (std::filesystem::is_symlink(std::filesystem::symlink_status(fs_path(folder), checked))) {
+        std::filesystem::path target = std::filesystem::read_symlink(fs_path(folder), checked);
+        *why = "a link to " + utf8_text(target) + ", which does not exist";
         return false;
     }
     *why = made ? made.message() : "not a folder";
@@ -42,9 +73,9 @@ bool make_folder(const std::string& folder, std::string* why) {
 }
 
 bool installed_program_folder(const std::string& folder) {
-    std::filesystem::path path(folder);
+    std::filesystem::path path = fs_path(folder);
     if (!path.has_filename()) path = path.parent_path();  // a trailing separator
-    std::string name = path.filename().string();
+    std::string name = utf8_text(path.filename());
     if (name != "bin" && name != "games") return false;
     std::error_code ec;
     return std::filesystem::is_regular_file(path.parent_path() / "share" / "applications" / "org.halvex.Halvex.desktop",

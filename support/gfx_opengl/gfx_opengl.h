@@ -126,6 +126,13 @@ std::string file_in_folder(std::string_view folder, std::string_view name);
 // Makes folder and any missing parents; false, with the reason in why, when
 // it is not a folder afterwards.
 bool make_folder(const std::string& folder, std::string* why);
+// path's full path (from the current folder when relative), for telling the
+// user where a file is; path itself when there is none.
+std::string absolute_path(const std::string& path);
+// Whether anything is at path.
+bool file_exists(const std::string& path);
+// Renames from to to, replacing a file there; empty, or the reason it failed.
+std::string replace_file(const std::string& from, const std::string& to);
 // The XDG rules, from the values of XDG_DATA_HOME and HOME (null when unset):
 // "$XDG_DATA_HOME/halvex", else "$HOME/.local/share/halvex"; empty when
 // neither is an absolute path.

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# The command line: --version prints the project's version, --help a short
-# usage that says where files go, both with status 0; anything else prints the
-# usage on standard error, exits with status 2 and starts nothing (with no
-# display a started program would make its fatal report, status 1).
+# The command line: --version prints the project's version with a copyright
+# and a licence line, --help a short usage that says where files go, both with
+# status 0; anything else prints one line naming it and the --help hint on
+# standard error, exits with status 2 and starts nothing (with no display a
+# started program would make its fatal report, status 1).
 # Usage: arguments.sh <halvex> <halvex-replay> <version>
 set -euo pipefail
 halvex=$1 replay=$2 version=$3
@@ -20,10 +21,13 @@ run() { # run <program> <args...>: status into $status, output into $work/out, $
 }
 
 run "$halvex" --version
-[ "$status" = 0 ] && [ "$(cat "$work/out")" = "halvex $version" ] && [ ! -s "$work/err" ] ||
+[ "$status" = 0 ] && [ "$(head -n 1 "$work/out")" = "halvex $version" ] && [ ! -s "$work/err" ] ||
   fail "--version: status $status, '$(cat "$work/out")'"
+grep -q '^Copyright (c) [0-9]\{4\} The Halvex developers$' "$work/out" || fail "--version has no copyright line"
+grep -q '^Licence: MIT' "$work/out" || fail "--version has no licence line"
 run "$replay" --version
-[ "$status" = 0 ] && [ "$(cat "$work/out")" = "halvex-replay $version" ] || fail "halvex-replay --version: '$(cat "$work/out")'"
+[ "$status" = 0 ] && [ "$(head -n 1 "$work/out")" = "halvex-replay $version" ] ||
+  fail "halvex-replay --version: '$(cat "$work/out")'"
 
 run "$halvex" --help
 [ "$status" = 0 ] && [ ! -s "$work/err" ] || fail "--help: status $status"
@@ -31,15 +35,15 @@ for said in '^usage: halvex \[--help | --version\]$' 'F1 lists' 'orvel_sp.txt' '
   'XDG_PICTURES_DIR' 'Windows'; do
   grep -q -e "$said" "$work/out" || fail "--help does not say $said"
 done
-cp "$work/out" "$work/usage"
 
 for args in "-h" "--versio" "--Help" "" "x" "--help x" "--version --help" "--version=1"; do
   # shellcheck disable=SC2086 # the cases are split into words on purpose, "" kept as one empty argument
   if [ -z "$args" ]; then run "$halvex" ""; else run "$halvex" $args; fi
   [ "$status" = 2 ] || fail "'$args': status $status, not 2"
   [ ! -s "$work/out" ] || fail "'$args': printed on standard output"
+  [ "$(wc -l <"$work/err")" = 2 ] || fail "'$args': not two lines on standard error: $(cat "$work/err")"
   head -n 1 "$work/err" | grep -q "^halvex: unexpected argument '" || fail "'$args': $(head -n 1 "$work/err")"
-  tail -n +2 "$work/err" | cmp -s - "$work/usage" || fail "'$args': the usage does not follow on standard error"
+  [ "$(tail -n 1 "$work/err")" = "Try 'halvex --help' for more information." ] || fail "'$args': no --help hint"
 done
 run "$replay" --version extra
 [ "$status" = 2 ] || fail "halvex-replay --version extra: status $status"

@@ -36,9 +36,29 @@ make_test_user
 # Everything of ours a package could leave behind, outside the user's home.
 traces() { find /usr /etc /opt /var/lib/dpkg/info \( -iname '*halvex*' -o -name orvel_sp.txt \) 2>/dev/null | sort; }
 
-echo "-- lintian"
-lintian --fail-on error "$deb" >"$work/lintian.out" 2>&1 || fail "lintian reports errors"
-grep -E '^[EW]:' "$work/lintian.out" || echo "   no errors or warnings"
+echo "-- lintian, pedantic, with the debug symbols package beside it"
+packages=("$deb")
+dbgsym=$(dirname "$deb")/halvex-dbgsym_${version}_amd64.deb
+[ -f "$dbgsym" ] && packages+=("$dbgsym")
+lintian --pedantic -I -E "${packages[@]}" >"$work/lintian.out" 2>&1 || fail "lintian failed"
+# Every tag, info and pedantic included, fails; overrides carry their reason.
+grep -vx 'running with root privileges is not recommended!' "$work/lintian.out" >"$work/lintian.tags" || true
+[ ! -s "$work/lintian.tags" ] || fail "lintian: $(cat "$work/lintian.tags")"
+echo "   no tags (${#packages[@]} packages)"
+
+echo "-- hardening of both programs"
+mkdir "$work/unpacked"
+dpkg-deb -x "$deb" "$work/unpacked"
+# Debian 12's dpkg-buildflags has no control-flow protection (amd64 gains it
+# with dpkg 1.22), so that one line is not asked for.
+for program in halvex halvex-replay; do
+  hardening-check --nocfprotection "$work/unpacked/usr/games/$program" >"$work/hardening.out" 2>&1 ||
+    fail "$program: $(cat "$work/hardening.out")"
+  readelf -d "$work/unpacked/usr/games/$program" | grep -q 'FLAGS.*BIND_NOW' || fail "$program: no BIND_NOW"
+  readelf -lW "$work/unpacked/usr/games/$program" | grep -q GNU_RELRO || fail "$program: no RELRO"
+  ! readelf -SW "$work/unpacked/usr/games/$program" | grep -q '\.comment' || fail "$program: a .comment section"
+done
+echo "   PIE, stack protector, fortify, full RELRO (BIND_NOW), stripped"
 
 # run_halvex <name> [NAME=value...]: starts halvex from PATH as the test user
 # from its home, stdout and stderr into $work/<name>.out/.err.
@@ -84,20 +104,82 @@ check_png() {
   [ -z "$(find "$folder" -maxdepth 1 -name '*.bmp')" ] || fail "a BMP stayed in $folder"
 }
 
+# check_window_class <entry>: the window's class is the one its desktop
+# entry names (StartupWMClass, else the entry's id), so a dock ties them.
+check_window_class() {
+  local want window class
+  want=$(sed -n 's/^StartupWMClass=//p' "$1")
+  [ -n "$want" ] || want=$(basename "$1" .desktop)
+  window=$(xdotool search --onlyvisible --name '^2D Beam Simulation' | head -n 1)
+  class=$(xprop -id "$window" WM_CLASS)
+  [ "$class" = "WM_CLASS(STRING) = \"$want\", \"$want\"" ] || fail "window class: $class, the entry says $want"
+  echo "   window class $want"
+}
+
+# check_mapped_libraries: every shared object the running program has mapped
+# (dlopened ones included: GL, its driver) comes from a package in the
+# closure of halvex's dependencies, or an essential one.
+check_mapped_libraries() {
+  local pid closure=" " queue=(halvex) p deps alt name objects object owner missing=()
+  wait_until 30 pgrep -u "$test_user" -x halvex >/dev/null || fail "no halvex process"
+  pid=$(pgrep -u "$test_user" -x halvex | head -n 1)
+  while [ ${#queue[@]} -gt 0 ]; do
+    p=${queue[0]}
+    queue=("${queue[@]:1}")
+    [[ "$closure" == *" $p "* ]] && continue
+    closure+="$p "
+    deps=$(dpkg-query -W -f='${Depends}, ${Pre-Depends}' "$p" 2>/dev/null) || continue
+    # Each alternative that is installed counts; versions and arches go.
+    for alt in $(echo "$deps" | tr ',|' '\n\n' | sed 's/(.*)//; s/:.*//; s/ //g' | sort -u); do
+      dpkg-query -W -f='${Status}' "$alt" 2>/dev/null | grep -q 'install ok installed' && queue+=("$alt")
+    done
+  done
+  wait_until 30 grep -q 'libGL' "/proc/$pid/maps" || fail "the program has not opened GL"
+  objects=$(awk '$6 ~ /\.so/ {print $6}' "/proc/$pid/maps" | sort -u)
+  for object in $objects; do
+    owner=$(dpkg -S "$object" 2>/dev/null | grep -v '^diversion' | head -n 1 | sed 's/: .*//; s/,.*//; s/:.*//') ||
+      true
+    # A file found under its other name (/lib is /usr/lib).
+    [ -n "$owner" ] || owner=$(dpkg -S "$(realpath "$object" | sed 's#^/usr/lib/#/lib/#')" 2>/dev/null | head -n 1 |
+      sed 's/: .*//; s/,.*//; s/:.*//') || true
+    [ -n "$owner" ] || { missing+=("$object (no package)"); continue; }
+    [[ "$closure" == *" $owner "* ]] && continue
+    [ "$(dpkg-query -W -f='${Essential}' "$owner")" = yes ] && continue
+    missing+=("$object ($owner)")
+  done
+  [ ${#missing[@]} -eq 0 ] || fail "loaded from packages halvex does not depend on: ${missing[*]}"
+  echo "   $(echo "$objects" | wc -l) shared objects mapped, each from a package halvex depends on"
+}
+
 for round in 1 2; do
   echo "-- round $round: install"
   before=$(traces)
   DEBIAN_FRONTEND=noninteractive apt-get install -o DPkg::Lock::Timeout=600 -y -qq --no-install-recommends "$deb" >"$work/apt.out" 2>&1 ||
     fail "apt-get install: $(tail -n 5 "$work/apt.out")"
   [ "$(as_test_user sh -c 'command -v halvex')" = /usr/games/halvex ] || fail "halvex is not on the user's PATH"
-  [ "$(as_test_user halvex --version)" = "halvex $version" ] || fail "halvex --version: $(as_test_user halvex --version)"
-  [ "$(as_test_user halvex-replay --version)" = "halvex-replay $version" ] || fail "halvex-replay --version"
+  [ "$(as_test_user halvex --version | head -n 1)" = "halvex $version" ] || fail "halvex --version: $(as_test_user halvex --version)"
+  [ "$(as_test_user halvex-replay --version | head -n 1)" = "halvex-replay $version" ] || fail "halvex-replay --version"
 
   if [ "$round" = 1 ]; then
     echo "-- installed desktop entry, metadata, manual pages, icons"
-    desktop-file-validate /usr/share/applications/org.halvex.Halvex.desktop || fail "desktop entry"
-    appstreamcli validate --no-net /usr/share/metainfo/org.halvex.Halvex.metainfo.xml >"$work/appstream.out" 2>&1 ||
+    entry=/usr/share/applications/org.halvex.Halvex.desktop
+    # Debian 12's validator (0.26) predates SingleMainWindow (Desktop Entry
+    # 1.5), so that one line is let through; a hint is no fault.
+    desktop-file-validate "$entry" >"$work/desktop.out" 2>&1 || true
+    grep -v -e ': hint: ' -e 'error: file contains key "SingleMainWindow" in group "Desktop Entry", but keys extending' \
+      "$work/desktop.out" >"$work/desktop.faults" || true
+    [ ! -s "$work/desktop.faults" ] || fail "desktop entry: $(cat "$work/desktop.faults")"
+    grep -qx 'SingleMainWindow=true' "$entry" || fail "the entry does not say SingleMainWindow=true"
+    grep -qx 'Exec=/usr/games/halvex' "$entry" || fail "the entry's Exec is not the installed program's full path"
+    appstreamcli validate --pedantic --no-net /usr/share/metainfo/org.halvex.Halvex.metainfo.xml >"$work/appstream.out" 2>&1 ||
       fail "AppStream metadata: $(cat "$work/appstream.out")"
+    # The id keeps its capitals (it is the desktop entry's); Debian 12's
+    # AppStream (0.16) does not know <developer> yet.
+    grep -E '^[EWIP]: ' "$work/appstream.out" | grep -v -e ' cid-contains-uppercase-letter ' -e ' unknown-tag developer$' \
+      >"$work/appstream.faults" || true
+    [ ! -s "$work/appstream.faults" ] || fail "AppStream metadata: $(cat "$work/appstream.faults")"
+    grep -q "<release version=\"$version\" date=\"$(date -u -d "@$(dpkg-parsechangelog -l "$source_dir/debian/changelog" -STimestamp)" +%F)\"" \
+      /usr/share/metainfo/org.halvex.Halvex.metainfo.xml || fail "the metadata has no release $version of the changelog's date"
     for page in man6/halvex.6.gz man1/halvex-replay.1.gz; do
       text=$(MANWIDTH=80 man --warnings -l "/usr/share/man/$page" 2>"$work/man.err")
       [ ! -s "$work/man.err" ] || fail "$page: $(cat "$work/man.err")"
@@ -108,12 +190,14 @@ for round in 1 2; do
       icon=/usr/share/icons/hicolor/${size}x${size}/apps/org.halvex.Halvex.png
       [ "$(identify -format '%wx%h' "$icon")" = "${size}x${size}" ] || fail "$icon is not ${size}x${size}"
     done
-    for doc in README.md LICENSE DejaVu-LICENSE copyright changelog.gz; do
-      [ -s "/usr/share/doc/halvex/$doc" ] || fail "no /usr/share/doc/halvex/$doc"
-    done
+    # The copyright file alone carries the licences.
+    [ "$(ls /usr/share/doc/halvex | sort | tr '\n' ' ')" = "README.md.gz changelog.gz copyright " ] ||
+      fail "/usr/share/doc/halvex holds: $(ls /usr/share/doc/halvex)"
 
     echo "-- as $test_user: the user's folders (defaults)"
     run_halvex default
+    check_window_class "$entry"
+    check_mapped_libraries
     wait_until 30 test -s "$test_home/.local/share/halvex/orvel_sp.txt" || fail "no lattice file in ~/.local/share/halvex"
     cmp "$test_home/.local/share/halvex/orvel_sp.txt" "$source_dir/data/orvel_sp.txt" || fail "the lattice file differs"
     save_until 60 png_said "$test_home/Pictures" default || fail "no screenshot said to be saved in ~/Pictures"

@@ -254,8 +254,7 @@ int main(int argc, char** argv) {
     }
     std::string why;
     if (!make_folder(o.dir, &why)) fail("cannot make folder", o.dir, why);
-    std::error_code ec;
-    std::string dir = std::filesystem::absolute(o.dir, ec).string();
+    std::string dir = absolute_path(o.dir);
     working_folder = dir.c_str();
 
     use_headless_display();

@@ -7,7 +7,8 @@
 //    size; one borderless window at the given place and size with a
 //    double-buffered RGB 8/8/8 compatibility-profile GL context, depth 32
 //    where offered, else 24; buffer swap; context release; cursor
-//    visibility; the offscreen driver.
+//    visibility; the offscreen driver; the window's class (the desktop
+//    entry's id).
 //  - events: non-blocking drain of the SDL queue (size change -> set_viewport
 //    with the drawable size, close request -> run_close_sequence, SDL_QUIT ->
 //    the quit message, mouse motion/buttons -> input_mouse, wheel ->
@@ -77,6 +78,11 @@ static window_step ensure_video() {
     // A close request runs the close sequence only, as on the other platforms;
     // SDL_QUIT then means a quit from outside (a signal or the session ending).
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    // The window's class (WM_CLASS on X11, the app id on Wayland) is the
+    // desktop entry's id, which docks and task bars match the window by. SDL
+    // reads both from the environment; a value the user set stays.
+    SDL_setenv("SDL_VIDEO_X11_WMCLASS", HALVEX_APP_ID, 0);
+    SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", HALVEX_APP_ID, 0);
     choose_display_drivers();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         sdl_complaint("SDL_Init(SDL_INIT_VIDEO)");

@@ -18,12 +18,16 @@
 //    minimising, the 256-byte GetKeyboardState snapshot.
 //  - clock: the performance counter and GetTickCount.
 //  - services: wglGetProcAddress, the program's path, the working directory,
-//    the touch screen from the digitizer flags, SetCursorPos, DeleteFileA, Sleep, the thread id, starting
-//    a program directly (CreateProcessA, no command interpreter) and waiting
-//    for it, and a search for a program by the system's own search order;
-//    the local application data and Pictures known folders; files that never
-//    replace another (CreateFileA with CREATE_NEW, MoveFileExA without
+//    the touch screen from the digitizer flags, SetCursorPos, DeleteFileA,
+//    Sleep, the thread id, starting a program directly (CreateProcessA, no
+//    command interpreter) and waiting for it, and a search for a program by
+//    the system's own search order;
+//    the local application data and Pictures known folders, in the code page
+//    the file calls take (UTF-8 under the program's manifest); files that
+//    never replace another (CreateFileA with CREATE_NEW, MoveFileExA without
 //    MOVEFILE_REPLACE_EXISTING); pictures as files, converted by `magick`.
+//  - outside backend.h, for WinMain only: standard output and error pointed
+//    at the console the program was started from.
 // Does not implement:
 //  - display-mode changes: the window takes the display as it is, and the
 //    close sequence only restores the registry mode for safety.
@@ -325,10 +329,14 @@ bool backend_user_folder(user_folder which, char* buffer, unsigned size) {
     HRESULT got = SHGetKnownFolderPath(id, KF_FLAG_DONT_VERIFY, nullptr, &wide);
     bool ok = false;
     if (SUCCEEDED(got)) {
-        // The file functions take the ANSI code page; a name it cannot spell
-        // would name another folder, so it counts as unknown.
+        // The file functions take the ANSI code page, UTF-8 where the manifest
+        // is honoured (Windows 10 1903 on), and UTF-8 spells every name. An
+        // older code page may not: a name it cannot spell would name another
+        // folder, so it counts as unknown. (UTF-8 takes no lossy flag.)
+        UINT code_page = GetACP();
         BOOL lossy = FALSE;
-        int n = WideCharToMultiByte(CP_ACP, 0, wide, -1, buffer, static_cast<int>(size), nullptr, &lossy);
+        int n = WideCharToMultiByte(code_page, 0, wide, -1, buffer, static_cast<int>(size), nullptr,
+                                    code_page == CP_UTF8 ? nullptr : &lossy);
         ok = n > 0 && !lossy;
     }
     CoTaskMemFree(wide);
@@ -375,4 +383,15 @@ bool backend_make_png(const uint8_t*, int, int, const char*) { return false; }
 const char* const* backend_png_converters() {
     static const char* const converters[] = {"magick", nullptr};
     return converters;
+}
+
+// Declared by WinMain's file, not in backend.h: only a GUI program on Windows
+// starts without a console. Started from one, the program prints --help and
+// --version into it; output already sent to a file or pipe stays there.
+void backend_attach_parent_console() {
+    if (!AttachConsole(ATTACH_PARENT_PROCESS)) return;
+    if (!GetStdHandle(STD_OUTPUT_HANDLE) || GetFileType(GetStdHandle(STD_OUTPUT_HANDLE)) == FILE_TYPE_UNKNOWN)
+        std::freopen("CONOUT$", "w", stdout);
+    if (!GetStdHandle(STD_ERROR_HANDLE) || GetFileType(GetStdHandle(STD_ERROR_HANDLE)) == FILE_TYPE_UNKNOWN)
+        std::freopen("CONOUT$", "w", stderr);
 }
