@@ -15,7 +15,7 @@ const GL = {  // the GL 1.x and WebGL numbers the cases use (the same where both
   POINTS: 0, LINES: 1, LINE_LOOP: 2, LINE_STRIP: 3, TRIANGLES: 4, TRIANGLE_STRIP: 5, TRIANGLE_FAN: 6,
   QUADS: 7, QUAD_STRIP: 8, POLYGON: 9, ZERO: 0, ONE: 1, ONE_MINUS_SRC_COLOR: 0x0301, SRC_ALPHA: 0x0302,
   DEPTH_TEST: 0x0B71, LIGHTING: 0x0B50, COLOR_MATERIAL: 0x0B57, BLEND: 0x0BE2, TEXTURE_2D: 0x0DE1,
-  MODELVIEW: 0x1700, PROJECTION: 0x1701, RGBA: 0x1908, RGB: 0x1907, UNSIGNED_BYTE: 0x1401,
+  MODELVIEW: 0x1700, PROJECTION: 0x1701, RGBA: 0x1908, RGB: 0x1907, BGR: 0x80E0, UNSIGNED_BYTE: 0x1401,
   TEXTURE_WIDTH: 0x1000, TEXTURE_HEIGHT: 0x1001, TEXTURE_INTERNAL_FORMAT: 0x1003, TEXTURE_MIN_FILTER: 0x2801,
   LINEAR: 0x2601, COLOR_BUFFER_BIT: 0x4000, DEPTH_BUFFER_BIT: 0x0100, LEQUAL: 0x0203, LESS: 0x0201,
   INVALID_ENUM: 0x0500, INVALID_OPERATION: 0x0502, STACK_UNDERFLOW: 0x0504,
@@ -70,7 +70,7 @@ function standIn(options = {}) {
       const bytes = s.buffers.get(s.bound[WEBGL.ELEMENT_ARRAY_BUFFER]);
       draw(mode, Array.from(new Uint16Array(bytes.buffer, offset, count)));
     },
-    readPixels: (x, y, w, h, format, type, out) => out.fill(7),
+    readPixels: (x, y, w, h, format, type, out) => out.forEach((_, k) => { out[k] = k % 251; }),
   };
   // Vertex i as the attribute pointers read it.
   const fetch = (i) => {
@@ -324,6 +324,23 @@ const CASES = [
      assert.deepStrictEqual(heap.bytes(at, 8), [10, 11, 12, 13, 14, 15, 16, 17]);
      assert.strictEqual(g.glGetError(), 0);
    }},
+  {name: 'glReadPixels: RGBA from WebGL into BGR, RGB or RGBA rows, each padded to 4 bytes and the padding left alone',
+   calls: () => {},
+   check: (s, g, t, heap) => {
+     const at = heap.alloc(64);
+     const read = (format) => {
+       heap.fill(at, 64, 0xEE);
+       g.glReadPixels(0, 0, 3, 2, format, GL.UNSIGNED_BYTE, at);
+       return heap.bytes(at, 24);
+     };
+     const rgba = (p) => [4 * p, 4 * p + 1, 4 * p + 2, 4 * p + 3];  // what the stand-in reads at pixel p
+     const row = (pixels, order, pad) => pixels.flatMap((p) => order.map((c) => rgba(p)[c])).concat(pad);
+     assert.deepStrictEqual(read(GL.BGR), row([0, 1, 2], [2, 1, 0], [0xEE, 0xEE, 0xEE]).concat(
+       row([3, 4, 5], [2, 1, 0], [0xEE, 0xEE, 0xEE])), 'BGR rows of 9 bytes padded to 12');
+     assert.deepStrictEqual(read(GL.RGB).slice(0, 9), row([0, 1, 2], [0, 1, 2], []), 'RGB');
+     assert.deepStrictEqual(read(GL.RGBA), row([0, 1, 2, 3, 4, 5], [0, 1, 2, 3], []), 'RGBA');
+     assert.strictEqual(g.glGetError(), 0);
+   }},
   {name: 'a lost context is prevented from staying lost; on its return every texture level is remade',
    calls: () => {},
    check: (s, g, t) => {
@@ -365,6 +382,7 @@ async function main() {
   for (const c of CASES) {
     const {s, g, M} = await layer(folder);
     const heap = {alloc: (n) => M._malloc(n), i32: (at) => M.HEAP32[at >> 2],
+                  fill: (at, n, v) => M.HEAPU8.fill(v, at, at + n),
                   bytes: (at, n) => Array.from(M.HEAPU8.subarray(at, at + n))};
     try {
       assert.strictEqual(g.halvex_webgl_create(), 1);

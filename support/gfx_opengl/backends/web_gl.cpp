@@ -73,7 +73,7 @@ void hgl_present();
 void hgl_texture(int id);
 void hgl_texture_image(int id, int level, int format, int width, int height, const uint8_t* pixels, int bytes);
 void hgl_texture_parameter(int id, int pname, int value);
-void hgl_read_pixels(int x, int y, int width, int height, int format, uint8_t* pixels);
+void hgl_read_pixels(int x, int y, int width, int height, uint8_t* rgba);
 int hgl_max_texture_size();
 void hgl_version(char* buffer, int size);
 }
@@ -562,7 +562,25 @@ void glReadPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format
         return fail(GL_INVALID_ENUM);
     flush();
     sync_frame();
-    hgl_read_pixels(x, y, width, height, static_cast<int>(format), static_cast<uint8_t*>(pixels));
+    if (width <= 0 || height <= 0) return;
+    // Read as WebGL reads (RGBA), then repacked here into rows of the asked
+    // components, each padded to the pack alignment of 4 as GL 1.x does.
+    static std::vector<uint8_t> rgba;
+    rgba.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    hgl_read_pixels(x, y, width, height, rgba.data());
+    const int components = format == GL_RGBA ? 4 : 3;
+    const size_t stride = (static_cast<size_t>(width) * components + 3) & ~size_t{3};
+    const int red = format == GL_BGR ? 2 : 0, blue = 2 - red;
+    const uint8_t* in = rgba.data();
+    for (int row = 0; row < height; ++row) {
+        uint8_t* out = static_cast<uint8_t*>(pixels) + row * stride;
+        for (int i = 0; i < width; ++i, in += 4, out += components) {
+            out[red] = in[0];
+            out[1] = in[1];
+            out[blue] = in[2];
+            if (components == 4) out[3] = in[3];
+        }
+    }
 }
 
 void glGetIntegerv(GLenum pname, GLint* params) {

@@ -191,21 +191,12 @@ var LibraryHalvexWebGL = {
     gl.texParameteri(gl.TEXTURE_2D, pname, value);
   },
 
-  // RGBA read from WebGL, then repacked into the requested 3- or 4-byte rows.
-  hgl_read_pixels: function(x, y, width, height, format, pixels) {
-    var gl = HGL.gl, rgba = new Uint8Array(width * height * 4);
-    if (!HGL.lost) gl.readPixels(x, y, width, height, gl.RGBA, gl.UNSIGNED_BYTE, rgba);
-    var components = format === 0x1908 ? 4 : 3, swap = format === 0x80E0, stride = (width * components + 3) & ~3;
-    for (var row = 0; row < height; row++) {
-      var out = pixels + row * stride;
-      for (var i = 0; i < width; i++, out += components) {
-        var p = (row * width + i) * 4;
-        HEAPU8[out] = rgba[swap ? p + 2 : p];
-        HEAPU8[out + 1] = rgba[p + 1];
-        HEAPU8[out + 2] = rgba[swap ? p : p + 2];
-        if (components === 4) HEAPU8[out + 3] = rgba[p + 3];
-      }
-    }
+  // The picture as WebGL gives it, RGBA rows bottom to top, into the module's
+  // memory (zeros while the context is lost); web_gl.cpp repacks it there.
+  hgl_read_pixels: function(x, y, width, height, rgba) {
+    var bytes = HEAPU8.subarray(rgba, rgba + width * height * 4);
+    if (HGL.lost) bytes.fill(0);
+    else HGL.gl.readPixels(x, y, width, height, HGL.gl.RGBA, HGL.gl.UNSIGNED_BYTE, bytes);
   },
 };
 
