@@ -25,6 +25,6 @@ emcmake cmake -S . -B "$out/cmake" -DCMAKE_BUILD_TYPE=Release -DHALVEX_WERROR=ON
 cmake --build "$out/cmake" -j"$jobs" --target halvex
 cp web/halvex.html web/halvex.css web/halvex-page.js web/halvex-sw.js web/halvex.webmanifest "$out"/
 mkdir -p "$out/icons"
-cp packaging/icons/halvex-48.png packaging/icons/halvex-128.png packaging/icons/halvex-256.png "$out/icons"/
+cp packaging/icons/halvex-{48,128,192,256,512}.png "$out/icons"/
 python3 scripts/web-standalone.py "$out" "$out/halvex-standalone.html"
 ls -l "$out"/halvex*.* "$out"/icons

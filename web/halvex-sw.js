@@ -5,7 +5,8 @@
 'use strict';
 const store = 'halvex';
 const site = ['halvex.html', 'halvex.css', 'halvex-page.js', 'halvex.js', 'halvex.wasm', 'halvex.webmanifest',
-              'icons/halvex-48.png', 'icons/halvex-128.png', 'icons/halvex-256.png'];
+              'icons/halvex-48.png', 'icons/halvex-128.png', 'icons/halvex-192.png', 'icons/halvex-256.png',
+              'icons/halvex-512.png'];
 
 self.addEventListener('install', (e) => {
   e.waitUntil(caches.open(store).then((c) => c.addAll(site.map((f) => new Request(f, {cache: 'no-cache'}))))

@@ -645,8 +645,12 @@ def offline_and_history(folder):
 
             ws.wait_until(lambda: driver.execute_async_script("""
                 const done = arguments[0];
-                caches.open('halvex').then((c) => c.keys()).then((k) => done(k.length >= 9), () => done(false));
+                caches.open('halvex').then((c) => c.keys()).then((k) => done(k.length >= 11), () => done(false));
             """), "the service worker to keep the site")
+            # Installable: the browser finds nothing missing (manifest, icons, worker).
+            errors = driver.execute_cdp_cmd("Page.getInstallabilityErrors", {})["installabilityErrors"]
+            assert not errors, "not installable: %r" % errors
+            print("installable: the browser reports no installability error")
             # A new version of the page on the server: the next visit has it.
             page = os.path.join(site, "halvex.html")
             with open(page, encoding="utf-8") as f:
