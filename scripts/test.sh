@@ -87,5 +87,6 @@ if want web; then
   node tests/web/gl_layer_test.js build-web/cmake/support/gfx_opengl
   /usr/bin/python3 tests/web/web_gl_test.py build-web
   /usr/bin/python3 tests/web/web_keys_test.py build-web
+  xvfb-run -a -s "-screen 0 1600x900x24" /usr/bin/python3 tests/web/firefox_test.py build-web
 fi
 echo "all stages passed: ${stages[*]}"
