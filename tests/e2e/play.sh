@@ -103,8 +103,11 @@ hold_until $bound i shot_then lattice lattice_shown ||
 [ "$(count_colour free '#800080')" -eq 0 ] || fail "free space shows purple"
 [ "$(count_colour free '#FFFFFF' 230x50+400+18)" -eq 0 ] || fail "free space: white where the lattice texts go"
 # The main row's + (the = key) and - act as the keypad's: + changes the
-# lattice texts' speed line, and - brings back the one before.
-speed_line() { convert "$work/$1.png" -crop 200x10+320+40 +repage "$work/$1-speed.png"; }
+# lattice texts' speed line, and - brings back the one before. Only the
+# line's white text counts: the ring map under it moves with the beam.
+speed_line() {
+  convert "$work/$1.png" -crop 200x10+320+40 +repage -fill black +opaque '#FFFFFF' "$work/$1-speed.png"
+}
 speed_diff() { compare -metric AE "$work/$1-speed.png" "$work/$2-speed.png" null: 2>&1 || true; }
 faster() { alive && shot faster && speed_line faster && [ "$(speed_diff faster lattice)" -gt 0 ]; }
 slower() { alive && shot slower && speed_line slower && [ "$(speed_diff slower lattice)" -eq 0 ]; }
