@@ -214,9 +214,11 @@ static void compile_figure_text(const char* label, double value) {
 void draw_luminosity_texts(const beam_state* beam) {
     select_font(":scale=2");
     compile_figure_text("Luminosity", beam->luminosity);
-    draw_text_at(right_column_x(text_buffer), 50, text_buffer, luminosity_colour(decimal_split(beam->luminosity).exponent));
+    draw_text_at(right_column_x(text_buffer), 50, text_buffer,
+                 luminosity_colour(decimal_split(beam->luminosity).exponent));
     compile_figure_text("Peak", beam->peak_luminosity);
-    draw_text_at(right_column_x(text_buffer), static_cast<float>(1.5 * current_line_height + 50), text_buffer, 0x0000FF);
+    draw_text_at(right_column_x(text_buffer), static_cast<float>(1.5 * current_line_height + 50), text_buffer,
+                 0x0000FF);
 }
 
 void draw_loss_and_reset(beam_state* beam) {

@@ -98,10 +98,7 @@ frame_file parse_frame_file(const std::string& option, const std::string& arg) {
     size_t eq = arg.find('=');
     if (eq == std::string::npos || eq + 1 == arg.size()) bad_argument(option, arg, "not FRAME=FILE");
     long frame = whole_number(option, arg.substr(0, eq), 0, std::numeric_limits<long>::max());
-    std::error_code ec;
-    std::filesystem::path path = std::filesystem::absolute(arg.substr(eq + 1), ec);
-    if (ec) bad_argument(option, arg, ec.message());
-    return {frame, path.string()};
+    return {frame, absolute_path(arg.substr(eq + 1))};
 }
 
 options parse_options(int argc, char** argv) {
