@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "gl.h"
+#include "key_table.h"
 
 // ---- window (window.cpp) -------------------------------------------------
 extern int screen_width;   // drawable width in pixels
@@ -52,14 +53,6 @@ int pump_events();             // once per frame; non-zero means quit
 bool key_held(int vk);
 bool key_pressed(int vk);
 
-// Virtual-key codes the program tests.
-namespace vk {
-constexpr int tab = 0x09, shift = 0x10, ctrl = 0x11, alt = 0x12, escape = 0x1B, space = 0x20;
-constexpr int left = 0x25, up = 0x26, right = 0x27, down = 0x28;
-constexpr int add = 0x6B, subtract = 0x6D, f1 = 0x70;
-constexpr int main_plus = 0xBB, main_minus = 0xBD;  // the main keyboard's = (+ with Shift) and -
-constexpr int lshift = 0xA0, rshift = 0xA1, lctrl = 0xA2, rctrl = 0xA3, lalt = 0xA4, ralt = 0xA5;
-}  // namespace vk
 
 // Scripted input for halvex-replay: while a script is in use, pump_events takes
 // keys and mouse from it instead of the keyboard. Every pump_events call is one
