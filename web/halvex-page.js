@@ -1,242 +1,432 @@
-// The page around the program: where the game box goes (filling a landscape
-// window, a 4:3 box across the top of a portrait one, beside or under the
-// on-screen controls), the on-screen controls, the corner buttons, the
-// loading and end screens, and the service worker that keeps the site for
-// use with no network. The program itself (halvex.js) only sees the canvas
-// and the keyboard; the controls press keys as a keyboard would.
+// The page around the program: the on-screen controls (made from the key table
+// the program hands over), where the game box and the controls go, the drag
+// hint, the corner buttons, the notices, the About panel, kiosk mode, the
+// loading and end screens, and the service worker that keeps the site for use
+// with no network. The program itself (halvex.js) only sees the canvas and the
+// keyboard; the controls press keys as a keyboard would.
 'use strict';
 (() => {
   const $ = (id) => document.getElementById(id);
-  const stage = $('stage'), game = $('game'), canvas = $('canvas'), turn = $('turn'), holds = $('holds');
-  const taps = $('taps'), screen = $('screen'), message = $('message'), report = $('report');
-  const advice = $('advice'), again = $('again'), fullscreen = $('fullscreen'), showControls = $('show-controls');
-  const corner = $('corner'), dragHint = $('drag-hint');
+  const ui = {
+    stage: $('stage'), game: $('game'), canvas: $('canvas'), turn: $('turn'), keysLine: $('keys-line'),
+    notice: $('notice'), holds: $('holds'), taps: $('taps'), corner: $('corner'), dragHint: $('drag-hint'),
+    showControls: $('show-controls'), fullscreen: $('fullscreen'), aboutOpen: $('about-open'), about: $('about'),
+    aboutClose: $('about-close'), aboutText: $('about-text'), screen: $('screen'), message: $('message'),
+    report: $('report'), advice: $('advice'), again: $('again'),
+  };
+  const touchDevice = matchMedia('(pointer: coarse)').matches || navigator.maxTouchPoints > 0;
+  const kiosk = kioskArguments();
+  // What the program printed, for the end screen.
   const output = [];
-  message.textContent = 'Loading Halvex…';
 
   // ---- the on-screen controls ---------------------------------------------
-  // [name as halvex-replay's scripts write it, label on the button, what it
-  // does (its accessible name, as the key list says), held or tapped]. Each
-  // presses its key through a KeyboardEvent with the key's code, so the
-  // program's keyboard snapshot cannot tell a finger from a key.
-  const keys = [
-    ['2', '2', 'Left steering dipole', true], ['3', '3', 'Right steering dipole', true],
-    ['4', '4', 'Focussing quadrupole', true], ['5', '5', 'Defocussing quadrupole', true],
-    ['6', '6', 'Sextupoles, one way', true], ['7', '7', 'Sextupoles, the other way', true],
-    ['8', '8', 'Octupoles, one way', true], ['9', '9', 'Octupoles, the other way', true],
-    ['O', 'O', 'Apply solenoid field, one way', true], ['0', '0', 'Apply solenoid field, the other way', true],
-    ['LEFT', '←', 'Move scraper left', true], ['RIGHT', '→', 'Move scraper right', true],
-    ['SHIFT', 'Slow', 'Slow motion', true], ['R', 'R', 'Reset the held maxima of the phase-space graphs', true],
-    ['P', 'P', 'Create matched Parallel beam', false], ['K', 'K', 'Create matched K-V beam', false],
-    ['W', 'W', 'Create matched Waterbag beam', false], ['G', 'G', 'Create matched Gaussian beam', false],
-    ['SPACE', 'Space', 'Reset the beam', false], ['D', 'D', 'Toggle momentum spread', false],
-    ['F', 'F', 'Toggle FODO cell with matched beam', false], ['I', 'I', 'Toggle ORVEL lattice with matched beam', false],
-    ['H', 'H', 'Toggle highlighting of one particle', false], ['A', 'A', 'Toggle phase-space graphs', false],
-    ['L', 'L', 'Toggle luminous particles', false], ['S', 'S', 'Toggle scraper', false],
-    ['C', 'C', 'Toggle space-charge (uniform beam approximation)', false],
-    ['ADD', '+', 'Increase simulation speed', false], ['SUBTRACT', '−', 'Decrease simulation speed', false],
-    ['CTRL+S', 'Save', 'Save a screenshot', false], ['F1', 'Keys', 'Key list', false], ['Q', 'Quit', 'Quit', false],
-  ];
-  const codes = {SPACE: ['Space', ' '], LEFT: ['ArrowLeft', 'ArrowLeft'], RIGHT: ['ArrowRight', 'ArrowRight'],
-                 SHIFT: ['ShiftLeft', 'Shift'], CTRL: ['ControlLeft', 'Control'], ADD: ['NumpadAdd', '+'],
-                 SUBTRACT: ['NumpadSubtract', '-'], F1: ['F1', 'F1']};
-  const codeOf = (name) => codes[name] || (/^[0-9]$/.test(name) ? ['Digit' + name, name] : ['Key' + name, name.toLowerCase()]);
-  const send = (type, name, ctrl) => {
-    const [code, key] = codeOf(name);
-    window.dispatchEvent(new KeyboardEvent(type, {code: code, key: key, ctrlKey: !!ctrl, shiftKey: name === 'SHIFT',
-                                                  bubbles: true, cancelable: true}));
-  };
-  const press = (name) => {
-    const parts = name.split('+');
-    parts.forEach((part, i) => send('keydown', part, i > 0));
-    parts.slice().reverse().forEach((part, i) => send('keyup', part, i === 0 && parts.length > 1));
-  };
-  for (const [name, label, action, held] of keys) {
+  // Each control presses its key through a KeyboardEvent with the key's code,
+  // so the program's keyboard snapshot cannot tell a finger from a key.
+  // KeyboardEvent.key of the keys whose key is not their name's letter or digit.
+  const keyValues = {Space: ' ', ShiftLeft: 'Shift', ControlLeft: 'Control', AltLeft: 'Alt', NumpadAdd: '+',
+                     NumpadSubtract: '-'};
+
+  function sendKey(type, row, ctrl) {
+    const key = row.name.length === 1 ? row.name.toLowerCase() : keyValues[row.domCode] || row.domCode;
+    window.dispatchEvent(new KeyboardEvent(type, {code: row.domCode, key: key, ctrlKey: !!ctrl,
+                                                  shiftKey: row.domCode === 'ShiftLeft', bubbles: true,
+                                                  cancelable: true}));
+  }
+
+  // A key, or a chord whose first key is the modifier: pressed in order, let
+  // go in reverse.
+  function pressKeys(rows) {
+    rows.forEach((row, i) => sendKey('keydown', row, i > 0));
+    rows.slice().reverse().forEach((row, i) => sendKey('keyup', row, i === 0 && rows.length > 1));
+  }
+
+  function controlButton(label, action, name) {
     const b = document.createElement('button');
     b.type = 'button';
     b.tabIndex = -1;
     b.textContent = label;
     b.dataset.key = name;
     b.setAttribute('aria-label', action);
-    b.title = action + ' (' + name.replace('SUBTRACT', '-').replace('ADD', '+') + ')';
+    b.title = action;
     // The focus stays on the game, so the keyboard stays with it too.
     b.addEventListener('pointerdown', (e) => e.preventDefault());
     b.addEventListener('contextmenu', (e) => e.preventDefault());
-    if (held) {
-      b.classList.add('hold');
-      // Held exactly while a finger (or the mouse button) is down on it: the
-      // capture brings the finger's end here wherever it goes, and a finger
-      // sliding off lets go. Each finger counts once; several may hold it.
-      const fingers = new Set();
-      const release = (e) => {
-        if (!fingers.delete(e.pointerId) || fingers.size) return;
-        b.classList.remove('down');
-        send('keyup', name);
-      };
-      b.addEventListener('pointerdown', (e) => {
-        b.setPointerCapture(e.pointerId);
-        if (fingers.has(e.pointerId)) return;
-        fingers.add(e.pointerId);
-        if (fingers.size === 1) { b.classList.add('down'); send('keydown', name); }
-      });
-      b.addEventListener('pointermove', (e) => {
-        const r = b.getBoundingClientRect();
-        if (e.clientX < r.left || e.clientX >= r.right || e.clientY < r.top || e.clientY >= r.bottom) release(e);
-      });
-      for (const type of ['pointerup', 'pointercancel', 'lostpointercapture']) b.addEventListener(type, release);
-      holds.appendChild(b);
-    } else {
-      b.addEventListener('click', () => { press(name); canvas.focus(); });
-      taps.appendChild(b);
+    return b;
+  }
+
+  // Held exactly while a finger (or the mouse button) is down on it: the
+  // capture brings the finger's end here wherever it goes, and a finger
+  // sliding off lets go. Each finger counts once; several may hold it, and the
+  // key is let go only when the last of them is.
+  function holdControl(b, row) {
+    b.classList.add('hold');
+    const fingers = new Set();
+    const release = (e) => {
+      if (!fingers.delete(e.pointerId) || fingers.size) return;
+      b.classList.remove('down');
+      sendKey('keyup', row);
+    };
+    b.addEventListener('pointerdown', (e) => {
+      b.setPointerCapture(e.pointerId);
+      if (fingers.has(e.pointerId)) return;
+      fingers.add(e.pointerId);
+      if (fingers.size === 1) {
+        b.classList.add('down');
+        sendKey('keydown', row);
+      }
+    });
+    b.addEventListener('pointermove', (e) => {
+      const r = b.getBoundingClientRect();
+      if (e.clientX < r.left || e.clientX >= r.right || e.clientY < r.top || e.clientY >= r.bottom) release(e);
+    });
+    for (const type of ['pointerup', 'pointercancel', 'lostpointercapture']) b.addEventListener(type, release);
+  }
+
+  function tapControl(b, rows) {
+    b.addEventListener('click', () => {
+      pressKeys(rows);
+      ui.canvas.focus();
+    });
+  }
+
+  // One control per key with a label, in the table's order: those that act
+  // while held, then those that act once per press, then Save, the chord of
+  // Ctrl and S. Called by the program at its start with its tables.
+  function buildControls(tables) {
+    if (ui.holds.childElementCount || ui.taps.childElementCount) return;
+    const byName = new Map(tables.keys.map((row) => [row.name, row]));
+    for (const row of tables.keys.filter((r) => r.label)) {
+      const b = controlButton(row.label, row.action, row.name);
+      if (row.use === 'held') holdControl(b, row);
+      else tapControl(b, [row]);
+      // A visitor in kiosk mode has no way to end the program.
+      if (row.name === 'Q') b.hidden = kiosk.length > 0;
+      (row.use === 'held' ? ui.holds : ui.taps).appendChild(b);
     }
+    const save = controlButton('Save', 'Save a screenshot', 'CTRL+S');
+    tapControl(save, [byName.get('CTRL'), byName.get('S')]);
+    ui.taps.appendChild(save);
+    // The game's own texts name keys a touch screen does not have.
+    const word = (name) => byName.get(name).label.split(' ')[0];
+    ui.keysLine.textContent = word('F1') + ' = F1 · ' + word('SPACE') + ' = Space Bar · ' + word('LEFT') + ' ' +
+                              word('RIGHT') + ' = arrow keys';
+    layout();
   }
 
   // Shown by themselves where the screen is touched; the Controls button
   // shows and hides them anywhere.
-  const touchDevice = matchMedia('(pointer: coarse)').matches || navigator.maxTouchPoints > 0;
-  document.body.classList.toggle('controls-on', touchDevice);
-  showControls.addEventListener('click', () => {
-    document.body.classList.toggle('controls-on');
-    layout();
-    canvas.focus();
-  });
+  function controlsSwitch() {
+    document.body.classList.toggle('controls-on', touchDevice);
+    ui.showControls.addEventListener('click', () => {
+      document.body.classList.toggle('controls-on');
+      layout();
+      ui.canvas.focus();
+    });
+  }
 
   // ---- where the boxes go -------------------------------------------------
-  const place = (element, left, top, width, height) => {
+  // The game box goes at the top left, at least 4:3 (so the texts at the sides
+  // do not run into the pipe), with the lines of text under it and the
+  // controls in a grid of 44 CSS px cells to its right and under the lines.
+  // Of those layouts, the one with the tallest box: the pipe fills the box's
+  // height.
+  const EDGE = 4, GAP = 4, PITCH = 44 + GAP;
+  const cellsIn = (length) => Math.max(0, Math.floor((length - 2 * EDGE + GAP) / PITCH));
+  const columnsWidth = (columns) => (columns ? columns * PITCH - GAP + 2 * EDGE : 0);
+
+  function planLayout(w, h, cells, textHeight) {
+    for (let gh = Math.min(h, Math.floor(w * 3 / 4)); gh > 0; gh--) {
+      const least = Math.ceil(gh * 4 / 3);
+      for (let columns = 0; columns <= cellsIn(w) && columnsWidth(columns) <= w - least; columns++) {
+        const gw = w - columnsWidth(columns), text = textHeight(gw);
+        if (columns * cellsIn(h) + cellsIn(gw) * cellsIn(h - gh - text) >= cells)
+          return {w: gw, h: gh, columns: columns, text: text};
+      }
+    }
+    return {w: w, h: h, columns: 0, text: 0};
+  }
+
+  function place(element, left, top, width, height) {
     element.style.left = left + 'px';
     element.style.top = top + 'px';
     element.style.width = width + 'px';
     if (height !== undefined) element.style.height = height + 'px';
-  };
-  // Landscape: the game fills the window, or with the controls on, what the
-  // two control columns leave, kept at least 4:3 so the texts at the sides
-  // do not run into the pipe. Portrait: a 4:3 landscape box across the full
-  // width, the line asking to turn the device, then the controls.
+  }
+
+  const shown = (element) => !element.hidden;
+
   function layout() {
-    const w = stage.clientWidth, h = stage.clientHeight, portrait = h > w;
+    const w = ui.stage.clientWidth, h = ui.stage.clientHeight;
     const controls = document.body.classList.contains('controls-on');
-    document.body.classList.toggle('portrait', portrait);
-    // The corner buttons go into the right column, off the luminosity bar.
-    document.body.classList.toggle('side-columns', !portrait && controls);
-    if (portrait) {
-      const gh = Math.round(w * 3 / 4);
-      place(game, 0, 0, w, gh);
-      place(turn, 0, gh + 4, w);
-      const below = gh + 4 + turn.offsetHeight + 8;
-      place(holds, 4, below, w - 8);
-      place(taps, 4, below + holds.offsetHeight + 8, w - 8);
-    } else if (controls) {
-      const column = 3 * 44 + 2 * 4 + 12, gw = Math.max(w - 2 * column, 1), gh = Math.min(h, Math.round(gw * 3 / 4));
-      place(game, column, Math.round((h - gh) / 2), gw, gh);
-      place(holds, 6, 6, column - 12);
-      place(taps, w - column + 6, 6, column - 12);
-    } else {
-      place(game, 0, 0, w, h);
+    const cells = controls ? [...ui.holds.children, ...ui.taps.children, ...ui.corner.children].filter(shown) : [];
+    ui.keysLine.hidden = !(controls && touchDevice && ui.keysLine.textContent);
+    // The lines under the box, at the box's width.
+    const measured = new Map();
+    const lines = (turn) => (width) => {
+      const key = width + (turn ? 't' : '');
+      if (!measured.has(key)) {
+        ui.turn.hidden = !turn;
+        let height = 0;
+        for (const line of [ui.turn, ui.keysLine].filter(shown)) {
+          line.style.width = width + 'px';
+          height += line.offsetHeight + 4;
+        }
+        measured.set(key, height);
+      }
+      return measured.get(key);
+    };
+    // Turning the device gives a larger box only where the other
+    // orientation's layout has a taller one.
+    const turn = planLayout(h, w, cells.length, lines(false)).h > planLayout(w, h, cells.length, lines(false)).h;
+    const box = planLayout(w, h, cells.length, lines(turn));
+    ui.turn.hidden = !turn;
+    place(ui.game, 0, 0, box.w, box.h);
+    let y = box.h + 2;
+    for (const line of [ui.turn, ui.keysLine].filter(shown)) {
+      place(line, 0, y, box.w);
+      y += line.offsetHeight + 4;
+    }
+    const right = cellsIn(h), below = cellsIn(box.w);
+    cells.forEach((b, i) => {
+      const beside = i < box.columns * right;
+      const k = beside ? i : i - box.columns * right, across = beside ? box.columns : below;
+      const x = (beside ? box.w : 0) + EDGE + (k % across) * PITCH;
+      place(b, x, (beside ? 0 : box.h + box.text) + EDGE + Math.floor(k / across) * PITCH, PITCH - GAP,
+            PITCH - GAP);
+    });
+    document.body.classList.toggle('corner-in-grid', cells.length > 0);
+    lastBox = box;
+    placeInBox();
+  }
+
+  // The drag hint and the notices lie in the game box's lower part, clear of
+  // the pipe's centre and of every control.
+  let lastBox = {w: 0, h: 0};
+  function placeInBox() {
+    const box = lastBox;
+    for (const [element, from] of [[ui.dragHint, 0.94], [ui.notice, 0.78]]) {
+      element.style.maxWidth = Math.max(box.w - 16, 0) + 'px';
+      element.style.left = box.w / 2 + 'px';
+      element.style.top = Math.max(box.h * from - element.offsetHeight, box.h / 2 + 8) + 'px';
     }
   }
-  new ResizeObserver(layout).observe(stage);
-  layout();
 
   // The first visit on a touch device says, once, what a drag does.
-  try {
-    if (touchDevice && !localStorage.getItem('halvex-drag-hint')) {
+  function dragHint() {
+    try {
+      if (!touchDevice || localStorage.getItem('halvex-drag-hint')) return;
       localStorage.setItem('halvex-drag-hint', 'shown');
-      dragHint.hidden = false;
-      const hide = () => { dragHint.hidden = true; };
-      setTimeout(hide, 8000);
-      canvas.addEventListener('pointerdown', hide, {once: true});
+    } catch (e) {
+      return;  // no storage (a private window): no hint
     }
-  } catch (e) { /* no storage (a private window): no hint */ }
+    ui.dragHint.hidden = false;
+    layout();
+    const hide = () => { ui.dragHint.hidden = true; };
+    setTimeout(hide, 8000);
+    ui.canvas.addEventListener('pointerdown', hide, {once: true});
+  }
 
   // ---- corner buttons -------------------------------------------------------
-  // They sit over the luminosity bar's corner, so they show only for a few
-  // seconds after the page opens or the pointer moves, and never while the
-  // page is full screen.
-  let resting = 0;
-  const wake = () => {
-    clearTimeout(resting);
-    corner.classList.toggle('resting', !!document.fullscreenElement);
-    resting = setTimeout(() => corner.classList.add('resting'), 4000);
-  };
-  if (!document.documentElement.requestFullscreen) fullscreen.hidden = true;
-  fullscreen.addEventListener('click', () => {
-    document.documentElement.requestFullscreen().catch(() => {});
-    canvas.focus();
-  });
-  window.addEventListener('pointermove', wake);
-  window.addEventListener('pointerdown', wake);
-  document.addEventListener('fullscreenchange', wake);
-  wake();
+  // With the on-screen controls they are cells of their grid. Without, they
+  // sit over the luminosity bar's corner, so they show only for a few seconds
+  // after the page opens or the pointer moves, and never while the page is
+  // full screen; resting, they take no taps, so a tap that wakes them is not
+  // also their press.
+  function cornerButtons() {
+    let resting = 0;
+    const wake = () => {
+      clearTimeout(resting);
+      ui.corner.classList.toggle('resting', !!document.fullscreenElement);
+      resting = setTimeout(() => ui.corner.classList.add('resting'), 4000);
+    };
+    if (!document.documentElement.requestFullscreen) ui.fullscreen.hidden = true;
+    ui.fullscreen.addEventListener('click', () => {
+      document.documentElement.requestFullscreen().catch(() => {});
+      ui.canvas.focus();
+    });
+    window.addEventListener('pointermove', wake);
+    window.addEventListener('pointerdown', wake);
+    document.addEventListener('fullscreenchange', wake);
+    wake();
+  }
+
+  // ---- notices ----------------------------------------------------------------
+  // One line over the game, read out by screen readers: for some seconds, or
+  // (seconds 0) until unsaid.
+  let noticeTimer = 0;
+  function say(text, seconds) {
+    clearTimeout(noticeTimer);
+    ui.notice.textContent = text;
+    ui.notice.classList.add('on');
+    placeInBox();
+    if (seconds) noticeTimer = setTimeout(() => unsay(text), seconds * 1000);
+  }
+
+  function unsay(text) {
+    if (ui.notice.textContent !== text) return;
+    ui.notice.classList.remove('on');
+    ui.notice.textContent = '';
+  }
+
+  function pictureSaved(name, error) {
+    say(error ? 'The picture ' + name + ' was not saved: ' + error : 'Saved ' + name, 5);
+  }
+
+  // While the browser has taken the graphics back the canvas shows nothing;
+  // the program redraws when they return, and says itself when they cannot.
+  function lostGraphics() {
+    const lost = 'The graphics were reset by the browser; waiting for them to come back…';
+    ui.canvas.addEventListener('webglcontextlost', () => say(lost, 0));
+    ui.canvas.addEventListener('webglcontextrestored', () => unsay(lost));
+  }
+
+  // ---- the About panel ------------------------------------------------------
+  // The physics behind the pictures, written into the page by the build. It
+  // takes every key press while open; Escape and its Close button close it.
+  function aboutPanel() {
+    if (!ui.aboutText.childElementCount) {
+      ui.aboutOpen.hidden = true;
+      return;
+    }
+    const close = () => {
+      ui.about.hidden = true;
+      ui.canvas.focus();
+    };
+    ui.aboutOpen.addEventListener('click', () => {
+      ui.about.hidden = false;
+      ui.about.scrollTop = 0;
+      ui.aboutClose.focus();
+    });
+    ui.aboutClose.addEventListener('click', close);
+    // Key-ups still reach the program, so a key held when the panel opened is
+    // let go.
+    window.addEventListener('keydown', (e) => {
+      if (ui.about.hidden) return;
+      e.stopImmediatePropagation();
+      if (e.code === 'Escape') {
+        e.preventDefault();
+        close();
+      }
+    }, true);
+  }
+
+  // ---- kiosk mode -------------------------------------------------------------
+  // ?kiosk or ?kiosk=SECONDS in the address: the program's own --kiosk
+  // argument, as given.
+  function kioskArguments() {
+    const query = new URLSearchParams(location.search);
+    if (!query.has('kiosk')) return [];
+    return [query.get('kiosk') ? '--kiosk=' + query.get('kiosk') : '--kiosk'];
+  }
 
   // ---- loading and the end ------------------------------------------------
+  // The steps of opening the window at which a browser without WebGL fails.
+  const graphicsSteps = ['choose_pixel_format', 'set_pixel_format', 'create_context', 'make_current'];
   let over = false;
-  const finish = (title, text, details, what, button) => {
+
+  // The game goes; the end screen says what happened and what to do (advice:
+  // text and links), with a button that can help, if there is one.
+  function finish(title, text, details, advice, button) {
     over = true;
-    screen.hidden = false;
-    stage.hidden = true;
+    ui.screen.hidden = false;
+    ui.stage.hidden = true;
+    ui.about.hidden = true;
     if (document.fullscreenElement) document.exitFullscreen();
-    message.textContent = text;
-    report.textContent = details;
-    advice.textContent = what;
-    again.textContent = button;
-    again.hidden = false;
-    again.focus();
+    ui.message.textContent = text;
+    ui.report.textContent = details;
+    ui.advice.replaceChildren(...advice);
+    ui.again.textContent = button;
+    ui.again.hidden = !button;
+    if (button) ui.again.focus();
     document.title = title;
-  };
-  // The end of a run, by quitting or by a fatal report: the game goes, the
-  // end screen (with what the program printed, if it failed) comes.
-  function showEnd(status) {
+  }
+
+  // The end of a run: failure is null after quitting, else the step of
+  // opening the window that failed ('' for another fatal report) and the
+  // report's text.
+  function showEnd(status, failure) {
     if (over) return;
-    if (status === 0) return finish('Halvex: ended', 'Halvex has ended.', '', '', 'Play again');
-    const printed = output.join('\n').trim();
+    if (!failure && status === 0) return finish('Halvex: ended', 'Halvex has ended.', '', [], 'Play again');
+    const printed = output.join('\n').trim() || (failure ? failure.message : '');
     finish('Halvex: failed', 'Halvex could not run in this browser.', printed,
-           /GL Rendering Context/.test(printed)
+           [failure && graphicsSteps.includes(failure.step)
              ? 'This browser gave the page no WebGL graphics. Try another browser, or turn on hardware ' +
                'acceleration (graphics acceleration) in this browser\'s settings and press Try again.'
-             : 'Press Try again; if the same happens, try another browser.', 'Try again');
+             : 'Press Try again; if the same happens, try another browser.'], 'Try again');
   }
+
   // A part of the page that could not be loaded: say which, and what to do.
+  // From a file, a reload cannot help: the one-file page can.
   function showLoadFailure(part, why) {
     if (over) return;
-    const fromFile = location.protocol === 'file:';
+    if (location.protocol !== 'file:')
+      return finish('Halvex: not loaded', 'Halvex could not load ' + part + '.', why || '',
+                    ['Check the network connection and press Reload.'], 'Reload');
+    const link = document.createElement('a');
+    link.href = 'halvex-standalone.html';
+    link.textContent = 'halvex-standalone.html';
     finish('Halvex: not loaded', 'Halvex could not load ' + part + '.', why || '',
-           fromFile ? 'A page opened from a file may not load the rest of the game. Open ' +
-                      'halvex-standalone.html (the game in one file) instead, or serve this folder over http.'
-                    : 'Check the network connection and press Reload.', 'Reload');
+           ['A page opened from a file may not load the rest of the game. Open ', link,
+            ' (the game in one file) instead, or serve this folder over http.'], '');
   }
-  again.addEventListener('click', () => location.reload());
-  // A script of the page that does not arrive fires an error on its element.
-  window.addEventListener('error', (e) => {
-    if (e.target instanceof HTMLScriptElement) showLoadFailure(e.target.src.replace(/.*\//, ''), '');
-  }, true);
-  let started = false;
-  setTimeout(() => {
-    if (!started && !over) message.textContent = 'Still loading Halvex… If this stays, check the connection and reload.';
-  }, 20000);
 
-  window.Module = {
-    canvas: canvas,
-    print: (text) => { output.push(text); console.log(text); },
-    printErr: (text) => { output.push(text); console.warn(text); },
-    onRuntimeInitialized: () => { started = true; screen.hidden = true; canvas.focus(); },
-    onAbort: (what) => { if (!started) showLoadFailure('halvex.wasm', String(what || '')); },
-    // The WebAssembly: given inline (the one-file page) or fetched, and a
-    // fetch that fails says so on the page rather than only in the console.
-    instantiateWasm: (imports, receive) => {
-      const bytes = window.Module.wasmBinary ? Promise.resolve(window.Module.wasmBinary)
-        : fetch('halvex.wasm').then((r) => {
-          if (!r.ok) throw new Error('the server answered ' + r.status + ' ' + r.statusText);
-          return r.arrayBuffer();
-        });
-      bytes.then((b) => WebAssembly.instantiate(b, imports))
-        .then((r) => receive(r.instance, r.module), (e) => showLoadFailure('halvex.wasm', String(e)));
-      return {};
-    },
-    onEnd: showEnd,
-    onExit: showEnd,
-  };
+  function loadingAndEnd() {
+    ui.message.textContent = 'Loading Halvex…';
+    ui.again.addEventListener('click', () => location.reload());
+    // A script of the page that does not arrive fires an error on its element.
+    window.addEventListener('error', (e) => {
+      if (e.target instanceof HTMLScriptElement) showLoadFailure(e.target.src.replace(/.*\//, ''), '');
+    }, true);
+    setTimeout(() => {
+      if (!ui.screen.hidden && !over)
+        ui.message.textContent = 'Still loading Halvex… If this stays, check the connection and reload.';
+    }, 20000);
+  }
+
+  // The WebAssembly: given inline (the one-file page) or fetched, and a fetch
+  // that fails says so on the page rather than only in the console.
+  function instantiateWasm(imports, receive) {
+    const bytes = window.Module.wasmBinary ? Promise.resolve(window.Module.wasmBinary)
+      : fetch('halvex.wasm').then((r) => {
+        if (!r.ok) throw new Error('the server answered ' + r.status + ' ' + r.statusText);
+        return r.arrayBuffer();
+      });
+    bytes.then((b) => WebAssembly.instantiate(b, imports))
+      .then((r) => receive(r.instance, r.module), (e) => showLoadFailure('halvex.wasm', String(e)));
+    return {};
+  }
+
+  function startModule() {
+    let started = false;
+    window.Module = {
+      canvas: ui.canvas,
+      arguments: kiosk,
+      print: (text) => { output.push(text); console.log(text); },
+      printErr: (text) => { output.push(text); console.warn(text); },
+      onRuntimeInitialized: () => { started = true; ui.screen.hidden = true; ui.canvas.focus(); },
+      onAbort: (what) => { if (!started) showLoadFailure('halvex.wasm', String(what || '')); },
+      instantiateWasm: instantiateWasm,
+      onTables: buildControls,
+      onPictureSaved: pictureSaved,
+      onEnd: showEnd,
+    };
+  }
 
   // Kept for use with no network; only a served page can have a worker.
-  if ('serviceWorker' in navigator && /^https?:$/.test(location.protocol))
-    navigator.serviceWorker.register('halvex-sw.js').catch((e) => console.warn('no offline copy: ' + e));
+  function offlineCopy() {
+    if ('serviceWorker' in navigator && /^https?:$/.test(location.protocol))
+      navigator.serviceWorker.register('halvex-sw.js').catch((e) => console.warn('no offline copy: ' + e));
+  }
+
+  document.body.classList.toggle('kiosk', kiosk.length > 0);
+  controlsSwitch();
+  cornerButtons();
+  aboutPanel();
+  lostGraphics();
+  new ResizeObserver(layout).observe(ui.stage);
+  layout();
+  dragHint();
+  loadingAndEnd();
+  startModule();
+  offlineCopy();
 })();

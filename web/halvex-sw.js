@@ -1,16 +1,18 @@
 // The site kept for use with no network. Every request for one of the site's
 // own files goes to the server first, and what it sends replaces the kept
 // copy, so a new version is the one played at the next visit; only when the
-// server cannot be reached is the kept copy used.
+// server cannot be reached is the kept copy used. What is kept is the site's
+// list of its files, halvex-site.json, and its icons.
 'use strict';
 const store = 'halvex';
-const site = ['halvex.html', 'halvex.css', 'halvex-page.js', 'halvex.js', 'halvex.wasm', 'halvex.webmanifest',
-              'icons/halvex-48.png', 'icons/halvex-128.png', 'icons/halvex-192.png', 'icons/halvex-256.png',
-              'icons/halvex-512.png'];
+
+const fresh = (file) => new Request(file, {cache: 'no-cache'});
 
 self.addEventListener('install', (e) => {
-  e.waitUntil(caches.open(store).then((c) => c.addAll(site.map((f) => new Request(f, {cache: 'no-cache'}))))
-                .then(() => self.skipWaiting()));
+  e.waitUntil(fetch(fresh('halvex-site.json')).then((r) => r.json())
+    .then((site) => caches.open(store)
+      .then((c) => c.addAll([...site.files, ...site.icons.map((i) => i.src)].map(fresh))))
+    .then(() => self.skipWaiting()));
 });
 
 self.addEventListener('activate', (e) => e.waitUntil(self.clients.claim()));

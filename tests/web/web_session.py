@@ -6,6 +6,7 @@ import contextlib
 import functools
 import http.server
 import os
+import re
 import shutil
 import tempfile
 import threading
@@ -216,11 +217,38 @@ def clear_screenshot(driver):
     driver.execute_script("__probe.shot = null")
 
 
-def open_game(driver, url):
+KEY_TABLE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support", "gfx_opengl",
+                         "key_table.h")
+
+
+def key_tables():
+    """The key rows of the tables record the program hands the page, read from
+    the key table's header: {code, name, domCode, label, action, use}."""
+    text = open(KEY_TABLE, encoding="utf-8").read()
+    vk = {m.group(1): int(m.group(2), 16) for m in re.finditer(r"(\w+) = (0x[0-9A-Fa-f]+)", text)}
+    string = r'"((?:[^"\\]|\\.)*)"'
+    row = re.compile(r"\{\s*('.'|vk::\w+),\s*%s,\s*%s,\s*%s,\s*%s,\s*key_use::(\w+)\}" % ((string,) * 4))
+    c_text = lambda s: s.encode("latin-1").decode("unicode_escape").encode("latin-1").decode("utf-8")
+    keys = [{"code": ord(m.group(1)[1]) if m.group(1).startswith("'") else vk[m.group(1)[4:]],
+             "name": m.group(2), "domCode": m.group(3), "label": c_text(m.group(4)), "action": c_text(m.group(5)),
+             "use": m.group(6)} for m in row.finditer(text)]
+    assert len(keys) > 30, "only %d rows read from %s" % (len(keys), KEY_TABLE)
+    return {"keys": keys}
+
+
+def hand_tables(driver):
+    """Gives the page the key table where the program did not hand it over
+    itself (a build from before the program did)."""
+    driver.execute_script("if (!Module.halvex.tables) { Module.halvex.tables = arguments[0];"
+                          " Module.onTables(arguments[0]); }", key_tables())
+
+
+def open_game(driver, url, page="halvex.html"):
     """Loads the page and installs the frame hook; returns once frames come."""
-    driver.get(url + "halvex.html")
+    driver.get(url + page)
     wait_until(lambda: driver.execute_script("return typeof Module === 'object' && !!Module.halvex"),
                "the program to start")
+    hand_tables(driver)
     driver.execute_script(PAGE_HOOK)
     wait_until(lambda: driver.execute_script("return window.__halvex.frames") > 2, "frames")
 

@@ -314,9 +314,9 @@ VIEWPORTS = [
     ("4K desktop", 2560, 1440, 1.5, False),
 ]
 
-# Every key of the key list, by the name halvex-replay's scripts give it.
-CONTROL_KEYS = {"2", "3", "4", "5", "6", "7", "8", "9", "O", "0", "LEFT", "RIGHT", "SHIFT", "R", "P", "K", "W", "G",
-                "SPACE", "D", "I", "F", "H", "A", "L", "S", "C", "ADD", "SUBTRACT", "CTRL+S", "F1", "Q"}
+# A control for every key of the key table with a label, by the name
+# halvex-replay's scripts give it, and Save (Ctrl+S).
+CONTROL_KEYS = {row["name"] for row in ws.key_tables()["keys"] if row["label"]} | {"CTRL+S"}
 
 
 def canvas_box(g):
@@ -397,10 +397,9 @@ def device_views(url):
                         "%s: the %s control covers the game" % (name, key)
             else:
                 assert not shown, "%s: controls shown with no touch screen" % name
-            if portrait:
-                line = g.js("const r = document.getElementById('turn').getBoundingClientRect();"
-                            "return [r.top, r.bottom, getComputedStyle(document.getElementById('turn')).display]")
-                assert line[2] != "none" and line[0] >= top + ch and line[1] <= vh, "%s: no line asking to turn" % name
+            line = g.js("const t = document.getElementById('turn'), r = t.getBoundingClientRect();"
+                        "return [r.top, r.bottom, !t.hidden]")
+            assert not line[2] or line[0] >= top + ch and line[1] <= vh, "%s: the line asking to turn is off" % name
             median = intervals[len(intervals) // 2]
             figures.append((name, w, h, caption, median))
             print("%s (%dx%d CSS px at %g): drawable %dx%d, caption %.1f CSS px, frame interval median %.1f ms"

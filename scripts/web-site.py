@@ -1,0 +1,136 @@
+#!/usr/bin/env python3
+"""Puts the site together in the browser build's folder, beside the halvex.js
+and halvex.wasm the build wrote there, from the one list of the site's files
+(web/halvex-site.json): the page's files from web/, with the About panel's
+text (converted from Markdown) in halvex.html and the icons' entries in the
+manifest; the icons from packaging/icons, the maskable one made from the
+largest (its art shrunk into the safe zone, the circle of 80 % of the icon's
+width that every launcher's mask keeps); and the service worker, which reads
+the same list. Stops if a listed file is missing.
+Called as: web-site.py <site folder> [About text, Markdown]"""
+import html
+import json
+import os
+import re
+import shutil
+import subprocess
+import sys
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+BUILT = {"halvex.js", "halvex.wasm"}  # written by the build itself
+SAFE_ZONE = 0.8  # of the icon's width: the diameter of the circle a mask always keeps
+
+
+# ---- Markdown ---------------------------------------------------------------
+# The forms the About text is written in: ATX headings, paragraphs, bulleted
+# and numbered lists (an item's further lines indented), *emphasis*,
+# **strong emphasis** and `inline code`. Anything else is kept as text.
+
+def inline(text):
+    """A paragraph's or item's text, escaped, with its emphasis and code."""
+    out = []
+    for i, part in enumerate(re.split(r"(`[^`]*`)", text)):
+        if i % 2:
+            out.append("<code>%s</code>" % html.escape(part[1:-1]))
+            continue
+        part = html.escape(part, quote=False)
+        part = re.sub(r"\*\*(\S(?:.*?\S)?)\*\*", r"<strong>\1</strong>", part)
+        part = re.sub(r"(?<![\w*])[*_](\S(?:.*?\S)?)[*_](?![\w*])", r"<em>\1</em>", part)
+        out.append(part)
+    return "".join(out)
+
+
+def markdown_html(source):
+    """The HTML of a Markdown text in the forms above."""
+    out, para, items, kind = [], [], [], None
+
+    def flush():
+        nonlocal kind
+        if para:
+            out.append("<p>%s</p>" % inline(" ".join(para)))
+            para.clear()
+        if items:
+            out.append("<%s>%s</%s>" % (kind, "".join("<li>%s</li>" % inline(" ".join(i)) for i in items), kind))
+            items.clear()
+            kind = None
+    for line in source.splitlines():
+        heading = re.match(r"(#{1,6})\s+(.*?)\s*#*\s*$", line)
+        item = re.match(r"\s{0,3}(?:([-*+])|\d+[.)])\s+(.*)", line)
+        if not line.strip():
+            flush()
+        elif heading:
+            flush()
+            level = len(heading.group(1))
+            out.append("<h%d>%s</h%d>" % (level, inline(heading.group(2)), level))
+        elif item and not para:
+            list_kind = "ul" if item.group(1) else "ol"
+            if items and list_kind != kind:
+                flush()
+            kind = list_kind
+            items.append([item.group(2).strip()])
+        elif items and line.startswith((" ", "\t")):
+            items[-1].append(line.strip())
+        else:
+            if items:
+                flush()
+            para.append(line.strip())
+    flush()
+    return "\n".join(out)
+
+
+# ---- the site -----------------------------------------------------------------
+
+def maskable(plain, out):
+    """The icon plain with its art shrunk into the safe zone, on the page's black."""
+    size = int(subprocess.check_output(["identify", "-format", "%w", plain]).decode())
+    art = int(size * SAFE_ZONE) - 4  # a margin for the resampling's soft edge
+    subprocess.check_call(["convert", plain, "-filter", "Lanczos", "-resize", "%dx%d" % (art, art),
+                           "-background", "black", "-gravity", "center", "-extent", "%dx%d" % (size, size),
+                           "-strip", out])
+
+
+def page(about):
+    text = open(os.path.join(ROOT, "web", "halvex.html"), encoding="utf-8").read()
+    slot = '<div id="about-text"></div>'
+    if text.count(slot) != 1:
+        sys.exit("web-site.py: %r not found once in web/halvex.html" % slot)
+    body = markdown_html(open(about, encoding="utf-8").read()) if about else ""
+    return text.replace(slot, '<div id="about-text">\n%s\n</div>' % body if body else slot)
+
+
+def manifest(icons):
+    entries = json.load(open(os.path.join(ROOT, "web", "halvex.webmanifest"), encoding="utf-8"))
+    entries["icons"] = [dict(icon, type="image/png") for icon in icons]
+    return json.dumps(entries, indent=2, ensure_ascii=False) + "\n"
+
+
+def main():
+    out = sys.argv[1]
+    about = sys.argv[2] if len(sys.argv) > 2 else None
+    site = json.load(open(os.path.join(ROOT, "web", "halvex-site.json"), encoding="utf-8"))
+    for name in site["files"]:
+        target = os.path.join(out, name)
+        if name in BUILT:
+            if not os.path.isfile(target):
+                sys.exit("web-site.py: %s is missing: build the program first" % target)
+        elif name == "halvex.html":
+            open(target, "w", encoding="utf-8").write(page(about))
+        elif name == "halvex.webmanifest":
+            open(target, "w", encoding="utf-8").write(manifest(site["icons"]))
+        else:
+            shutil.copyfile(os.path.join(ROOT, "web", name), target)
+    # The worker is the browser's to keep, not one of the files it keeps.
+    shutil.copyfile(os.path.join(ROOT, "web", "halvex-sw.js"), os.path.join(out, "halvex-sw.js"))
+    os.makedirs(os.path.join(out, "icons"), exist_ok=True)
+    plain = [i for i in site["icons"] if "purpose" not in i]
+    for icon in site["icons"]:
+        target = os.path.join(out, icon["src"])
+        if "purpose" in icon:
+            largest = max(plain, key=lambda i: int(i["sizes"].split("x")[0]))
+            maskable(os.path.join(ROOT, "packaging", largest["src"]), target)
+        else:
+            shutil.copyfile(os.path.join(ROOT, "packaging", icon["src"]), target)
+
+
+if __name__ == "__main__":
+    main()
