@@ -8,7 +8,6 @@ orientation's game box is taller. Once: two fingers on one held control hold
 its magnet until the last is lifted; a saved picture is announced by its name,
 the download's; a lost graphics context shows a notice until it is restored;
 the end screen's advice follows the failed step, never the report's text; the
-site opened from a file links the one-file page and offers no button; the
 manifest has an id and a maskable icon whose art lies inside the safe zone;
 the About panel holds the text of its Markdown source (also in the one-file
 page), reads on a phone, and closes with Escape and with its button; kiosk
@@ -194,24 +193,6 @@ def failure_advice(url):
                 assert ("WebGL" in advice) == (expected == "WebGL") and "Try again" in advice, \
                     "%r: advice %r" % (failure, advice)
         print("end screen: the advice followed the failed step in %d cases" % len(cases))
-
-
-def from_file(folder):
-    """The site opened from a file: one unbroken link to the one-file page, no
-    button that cannot help."""
-    with ws.browser() as (driver, downloads):
-        driver.get("file://" + os.path.join(folder, "halvex.html"))
-        ws.wait_until(lambda: driver.execute_script("return !document.getElementById('screen').hidden && "
-                                                    "document.querySelector('#advice a')"), "the failure screen")
-        text, lines, href, buttons = driver.execute_script("""
-            const a = document.querySelector('#advice a');
-            return [a.textContent, a.getClientRects().length, a.href,
-                    Array.from(document.querySelectorAll('#screen button')).filter((b) => b.offsetWidth > 0).length];
-        """)
-        assert text == "halvex-standalone.html" and lines == 1, "the link %r is drawn in %d pieces" % (text, lines)
-        assert href == "file://" + os.path.join(folder, "halvex-standalone.html"), href
-        assert buttons == 0, "%d buttons on the failure screen opened from a file" % buttons
-        print("site from file://: one link to %s, no button" % text)
 
 
 def manifest(url):
@@ -446,7 +427,6 @@ def main():
         lost_context(url)
         failure_advice(url)
         manifest(url)
-    from_file(folder)
     about(folder)
     with ws.static_server(folder) as url:
         saved_picture(url)

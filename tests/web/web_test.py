@@ -606,15 +606,23 @@ def standalone(path):
 
 def site_from_file(folder):
     """The three-file site opened from a file cannot load its WebAssembly: the
-    page says so and what to do, and never stays at "Loading"."""
+    page says so, never stays at "Loading", links the one-file page in one
+    unbroken piece and offers no button (a reload cannot help)."""
     with ws.browser() as (driver, downloads):
         driver.get("file://" + os.path.join(folder, "halvex.html"))
         ws.wait_until(lambda: driver.execute_script("return !document.getElementById('screen').hidden && "
-                                                    "!document.getElementById('again').hidden"), "the failure screen")
-        said = driver.execute_script("return document.getElementById('message').textContent + ' ' + "
-                                     "document.getElementById('advice').textContent")
-        assert "could not load" in said and "halvex-standalone.html" in said, said
-        print("site from file://: %r" % said)
+                                                    "document.querySelector('#advice a')"), "the failure screen")
+        said, text, lines, href, buttons = driver.execute_script("""
+            const a = document.querySelector('#advice a');
+            const text = (id) => document.getElementById(id).textContent;
+            return [text('message') + ' ' + text('advice'), a.textContent, a.getClientRects().length, a.href,
+                    Array.from(document.querySelectorAll('#screen button')).filter((b) => b.offsetWidth > 0).length];
+        """)
+        assert "could not load" in said, said
+        assert text == "halvex-standalone.html" and lines == 1, "the link %r is drawn in %d pieces" % (text, lines)
+        assert href == "file://" + os.path.join(folder, "halvex-standalone.html"), href
+        assert buttons == 0, "%d buttons on the failure screen opened from a file" % buttons
+        print("site from file://: %r, one link, no button" % said)
 
 
 def offline_and_history(folder):
