@@ -199,15 +199,19 @@
     placeInBox();
   }
 
-  // The drag hint and the notices lie in the game box's lower part, clear of
-  // the pipe's centre and of every control.
+  // The drag hint lies in the game box's lower part, clear of the pipe's
+  // centre (and so of every control); a notice above it.
   let lastBox = {w: 0, h: 0};
   function placeInBox() {
     const box = lastBox;
-    for (const [element, from] of [[ui.dragHint, 0.94], [ui.notice, 0.78]]) {
+    let bottom = box.h * 0.94;
+    for (const element of [ui.dragHint, ui.notice]) {
       element.style.maxWidth = Math.max(box.w - 16, 0) + 'px';
       element.style.left = box.w / 2 + 'px';
-      element.style.top = Math.max(box.h * from - element.offsetHeight, box.h / 2 + 8) + 'px';
+      const top = element === ui.dragHint ? Math.max(bottom - element.offsetHeight, box.h / 2 + 8)
+        : Math.max(bottom - element.offsetHeight, 4);
+      element.style.top = top + 'px';
+      if (element.offsetHeight) bottom = top - 6;
     }
   }
 
