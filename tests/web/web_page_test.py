@@ -14,6 +14,7 @@ page), reads on a phone, and closes with Escape and with its button; kiosk
 mode passes --kiosk, hides Quit, outlives Escape and Q and ends with
 Ctrl+Alt+End; the Pause control stops and restarts the beam.
 Called as: web_page_test.py <build-web folder>"""
+import contextlib
 import os
 import re
 import shutil
@@ -130,14 +131,21 @@ def touch_viewports(url):
             wt.no_console_errors(driver, name)
 
 
-def two_fingers_one_control(url):
-    """A magnet held by two fingers stays on when one of them is lifted."""
+@contextlib.contextmanager
+def phone(url, keep=1):
+    """The game on a phone in landscape keeping its last keep frames; yields
+    (game, fingers, download folder)."""
     with ws.browser() as (driver, downloads):
         g = wt.Game(driver)
         ws.emulate(driver, 844, 390, 3, mobile=True, touch=True)
         ws.open_game(driver, url)
-        g.js("__halvex.keep = 1")
-        f = wt.Fingers(g)
+        g.js("__halvex.keep = %d" % keep)
+        yield g, wt.Fingers(g), downloads
+
+
+def two_fingers_one_control(url):
+    """A magnet held by two fingers stays on when one of them is lifted."""
+    with phone(url) as (g, f, downloads):
         f.press(1, "4")
         ws.wait_until(lambda: wt.pole_faces(g) > 50, "the quadrupole's poles while one finger holds 4")
         f.press(2, "4")
@@ -350,11 +358,8 @@ def about(folder):
 
 def saved_picture(url):
     """Save shows a notice with the picture's name, the download's."""
-    with ws.browser() as (driver, downloads):
-        ws.emulate(driver, 844, 390, 3, mobile=True, touch=True)
-        ws.open_game(driver, url)
-        g = wt.Game(driver)
-        wt.Fingers(g).tap("CTRL+S")
+    with phone(url) as (g, f, downloads):
+        f.tap("CTRL+S")
         said = ws.wait_until(lambda: g.js("const n = document.getElementById('notice');"
                                           "return n.offsetWidth > 0 && n.textContent"), "the notice of the picture")
         named = re.search(r"Halvex_\d{5}\.png", said)
@@ -393,12 +398,7 @@ def kiosk(url):
 
 def pause(url):
     """The Pause control holds the beam still, and a second press lets it go on."""
-    with ws.browser() as (driver, downloads):
-        g = wt.Game(driver)
-        ws.emulate(driver, 844, 390, 3, mobile=True, touch=True)
-        ws.open_game(driver, url)
-        g.js("__halvex.keep = 2")
-        f = wt.Fingers(g)
+    with phone(url, keep=2) as (g, f, downloads):
         # The pipe's middle in the last two frames, pixel for pixel.
         frames_alike = """(() => {
           const [a, b] = __halvex.kept, r = a.h >> 2;
