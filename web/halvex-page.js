@@ -413,6 +413,9 @@
       onTables: buildControls,
       onPictureSaved: pictureSaved,
       onEnd: showEnd,
+      // A run that ends before the program hooks its end (an argument refused
+      // at the start); after the program's own onEnd, which says why, if both come.
+      onExit: (status) => setTimeout(() => showEnd(status, null), 0),
     };
   }
 

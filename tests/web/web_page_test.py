@@ -7,8 +7,8 @@ centre, and the line asking to turn shows exactly where the other
 orientation's game box is taller. Once: two fingers on one held control hold
 its magnet until the last is lifted; a saved picture is announced by its name,
 the download's; a lost graphics context shows a notice until it is restored;
-the end screen's advice follows the failed step, never the report's text; the
-manifest has an id and a maskable icon whose art lies inside the safe zone;
+the end screen's advice follows the failed step, never the report's text, and
+a run refused at its start shows what the program printed; the manifest has an id and a maskable icon whose art lies inside the safe zone;
 the About panel holds the text of its Markdown source (also in the one-file
 page), reads on a phone, and closes with Escape and with its button; kiosk
 mode passes --kiosk, hides Quit, outlives Escape and Q and ends with
@@ -200,7 +200,16 @@ def failure_advice(url):
                 assert message == "Halvex could not run in this browser." and button == "Try again", message
                 assert ("WebGL" in advice) == (expected == "WebGL") and "Try again" in advice, \
                     "%r: advice %r" % (failure, advice)
-        print("end screen: the advice followed the failed step in %d cases" % len(cases))
+        # A run refused at its start, before the program hooks its end: the
+        # end screen with what the program printed, not "Loading" for ever.
+        driver.get(url + "halvex.html?kiosk=soon")
+        ws.wait_until(lambda: driver.execute_script("return !document.getElementById('screen').hidden && "
+                                                    "!document.getElementById('again').hidden"), "the end screen")
+        message, printed = driver.execute_script("return ['message', 'report'].map((id) => "
+                                                 "document.getElementById(id).textContent)")
+        assert message == "Halvex could not run in this browser." and "--kiosk=soon" in printed, (message, printed)
+        print("end screen: the advice followed the failed step in %d cases; a refused argument showed %r"
+              % (len(cases), printed.splitlines()[0]))
 
 
 def manifest(url):
