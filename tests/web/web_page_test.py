@@ -34,6 +34,8 @@ TOUCH_VIEWPORTS = [
     ("phone portrait", 390, 844, 3), ("phone landscape", 844, 390, 3), ("narrow phone", 360, 740, 4),
     ("small phone portrait", 320, 568, 2), ("small phone landscape", 568, 320, 2),
     ("tablet landscape", 1180, 820, 2), ("tablet portrait", 820, 1180, 2),
+    # Upright but near square: here the upright box is the larger, and the turn line must not show.
+    ("near-square window", 600, 640, 2),
 ]
 
 # Every control shown (the on-screen keys and the corner buttons) with its box,
