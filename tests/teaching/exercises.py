@@ -70,20 +70,22 @@ X, Y, XP, YP, P = range(5)
 
 def steering(replay):
     """2 moves the whole beam to the left and 3 to the right; neither changes its width."""
-    run = Run(replay, 'steering.keys', 221, dumps=(9, 100, 111, 220))
+    run = Run(replay, 'steering.keys', 221, dumps=(9, 60, 100, 111, 170, 220))
 
     def centre_and_width(beam):
         centre = mean(p[X] for p in beam)
         return centre, math.sqrt(mean((p[X] - centre) ** 2 for p in beam))
 
     # Space makes a new beam of other random particles: each is compared with its own start.
-    for key, start, beam, side in (('2', 9, 100, -1), ('3', 111, 220, 1)):
-        start, beam = run.dumps[start], run.dumps[beam]
+    for key, start, released, beam, side in (('2', 9, 60, 100, -1), ('3', 111, 170, 220, 1)):
+        start, released, beam = run.dumps[start], run.dumps[released], run.dumps[beam]
         expect(len(beam) == len(start), f'steering with {key} for 50 frames lost particles')
         centre0, width0 = centre_and_width(start)
         expect(abs(centre0) < 1e-3, f'the beam before {key} is centred at x = {centre0:.4f} m')
         centre, width = centre_and_width(beam)
         expect(side * centre > 0.01, f'after {key} the beam\'s centre is at x = {centre:.4f} m')
+        expect(side * centre > side * mean(p[X] for p in released) + 0.005,
+               f'after {key} was let go the beam did not keep moving that way')
         expect(abs(width / width0 - 1) < 0.01, f'after {key} the beam\'s width went from {width0:.5f} to {width:.5f} m')
 
 
@@ -126,8 +128,10 @@ def focus(replay):
     ws, wf = waist(slow), waist(fast)
     ds, df = slow.rows[ws]['distance'], fast.rows[wf]['distance']
     expect(abs(ds / df - 1) < 0.02, f'the focus is at {ds:.3f} m with Shift and {df:.3f} m without')
-    ratio = (ws - 10) / (wf - 10)
-    expect(4.5 < ratio < 5.5, f'with Shift the focus came {ratio:.2f} times as many frames after 4, not five')
+    seconds = (ws - 260) * FRAME_TIME
+    expect(2.5 < seconds < 3.5, f'with Shift the focus came {seconds:.2f} s after 4 was let go, not about 3 s')
+    ratio = (ws - 260) / (wf - 60)
+    expect(4.5 < ratio < 5.5, f'with Shift the focus came {ratio:.2f} times as late after 4 was let go, not five')
 
 
 def phase_space(replay):
@@ -141,9 +145,25 @@ def phase_space(replay):
     tilt = mean(p[X] * p[XP] for p in after_quad)
     expect(tilt < 0 and abs(mean(p[X] * p[XP] for p in start)) < 0.1 * abs(tilt),
            'the quadrupole did not tilt the ellipse (x and x\' of opposite sign: the beam converging)')
-    expect(e2 > 2 * e1, f'the octupole did not grow the horizontal area: {e1:.3e} -> {e2:.3e} m rad')
+    expect(e2 > 3 * e1, f'the octupole did not grow the horizontal area: {e1:.3e} -> {e2:.3e} m rad')
     ey1, ey2 = rms_emittance(after_quad, Y, YP), rms_emittance(after_oct, Y, YP)
-    expect(ey2 > 2 * ey1, f'the octupole did not grow the vertical area: {ey1:.3e} -> {ey2:.3e} m rad')
+    expect(ey2 > 3 * ey1, f'the octupole did not grow the vertical area: {ey1:.3e} -> {ey2:.3e} m rad')
+
+
+def phase_advance(start, end, pos, ang):
+    """The phase advance in degrees of the linear map that takes every particle's
+    (position, angle) at `start` to that at `end` (a least-squares fit; the
+    particles keep their places in the dumps while none is lost)."""
+    sxx = sum(p[pos] ** 2 for p in start)
+    saa = sum(p[ang] ** 2 for p in start)
+    sxa = sum(p[pos] * p[ang] for p in start)
+    det = sxx * saa - sxa * sxa
+    trace = 0.0
+    for row, k in enumerate((pos, ang)):
+        bx = sum(q[k] * p[pos] for p, q in zip(start, end))
+        ba = sum(q[k] * p[ang] for p, q in zip(start, end))
+        trace += (bx * saa - ba * sxa) / det if row == 0 else (ba * sxx - bx * sxa) / det
+    return math.degrees(math.acos(max(-1.0, min(1.0, trace / 2))))
 
 
 def cell_spread(run, first, cells):
@@ -163,8 +183,9 @@ def cell_spread(run, first, cells):
 def fodo(replay):
     """F makes a matched beam: it breathes in and out in every 3 m cell and its
     largest and smallest sizes come back cell after cell; a waterbag beam in the
-    same cell is not matched and its size beats from cell to cell."""
-    matched = Run(replay, 'fodo.keys', 1260)
+    same cell is not matched and its size beats from cell to cell. Each
+    particle turns by about 54 degrees of its betatron oscillation a cell."""
+    matched = Run(replay, 'fodo.keys', 1260, dumps=(7, 257))
     other = Run(replay, 'fodo_waterbag.keys', 1260)
     expect(matched.rows[10]['fodo_mode'] == 1 and other.rows[10]['fodo_mode'] == 1, 'F did not switch the FODO cell on')
     expect(matched.rows[-1]['count'] == 10000, f'the matched beam lost {10000 - matched.rows[-1]["count"]:.0f} particles')
@@ -172,6 +193,9 @@ def fodo(replay):
     expect(max(x2) > 2 * min(x2), 'the matched beam does not breathe within its cell')
     spread = cell_spread(matched, 7, 5)
     expect(spread < 1.15, f'the matched beam\'s size differs by a factor {spread:.2f} from cell to cell')
+    for plane, pos, ang in (('horizontal', X, XP), ('vertical', Y, YP)):
+        mu = phase_advance(matched.dumps[7], matched.dumps[257], pos, ang)
+        expect(52 < mu < 56, f'{plane} phase advance a cell: {mu:.1f} degrees')
     spread = cell_spread(other, 7, 5)
     expect(spread > 1.5, f'the waterbag beam\'s size differs by a factor of only {spread:.2f} from cell to cell')
 
@@ -198,25 +222,26 @@ def momentum(replay):
 
 def space_charge(replay):
     """With C the beam grows much faster than without, and soon hits the pipe."""
-    plain = Run(replay, 'free_space.keys', 201)
+    plain = Run(replay, 'free_space.keys', 400)
     charged = Run(replay, 'space_charge.keys', 400)
     expect(charged.rows[10]['space_charge_on'] == 1, 'C did not switch space charge on')
 
     def size(run, frame):
         return run.rows[frame]['mean_x2'] + run.rows[frame]['mean_y2']
 
-    grown_plain = size(plain, 200) / size(plain, 4)
+    grown_plain = size(plain, 399) / size(plain, 4)
     grown_charged = size(charged, 200) / size(charged, 4)
-    expect(grown_plain < 1.05, f'without space charge the beam grew {grown_plain:.3f} times in 2.4 m')
+    expect(grown_plain < 1.05, f'without space charge the beam grew {grown_plain:.3f} times in 4.8 m')
     expect(grown_charged > 1.3, f'with space charge the beam grew only {grown_charged:.3f} times in 2.4 m')
-    expect(plain.rows[200]['count'] == 10000, 'without space charge particles were lost')
-    expect(charged.rows[-1]['count'] < 9000, f'with space charge {charged.rows[-1]["count"]:.0f} particles are left')
+    expect(plain.rows[399]['count'] == 10000, 'without space charge particles were lost')
+    expect(charged.rows[399]['count'] < 9000, f'with space charge {charged.rows[-1]["count"]:.0f} particles are left')
 
 
 def scraper(replay):
     """S puts the scraper's edge 30 mm right of the centre: every particle
-    beyond it is gone at once, the left half of the beam is untouched."""
-    run = Run(replay, 'scraper.keys', 10, dumps=(4, 6))
+    beyond it, about 7.5 % of the beam, is gone at once; the left half of the
+    beam is untouched. The left arrow moves the edge in and cuts more."""
+    run = Run(replay, 'scraper.keys', 41, dumps=(4, 6, 40))
     before, after = run.dumps[4], run.dumps[6]
     expect(max(p[X] for p in before) > 0.04, 'the start-up beam does not reach past 40 mm')
     expect(max(p[X] for p in after) <= 0.03, f'a particle is still at x = {max(p[X] for p in after):.4f} m')
@@ -226,7 +251,12 @@ def scraper(replay):
     expect(abs(lost - beyond) <= 0.01 * len(before), f'{lost} lost, {beyond} were beyond the edge')
     left = sum(1 for p in before if p[X] < 0), sum(1 for p in after if p[X] < 0)
     expect(left[1] >= 0.999 * left[0], f'the left half went from {left[0]} to {left[1]} particles')
-    expect(run.rows[9]['count'] == len(after), 'particles kept being lost after the first cut')
+    loss = 100 * (1 - len(after) / len(before))
+    expect(7 < loss < 8, f'the scraper took {loss:.2f} % of the beam, not about 7.5 %')
+    moved = run.dumps[40]
+    expect(len(moved) < len(after), 'moving the scraper in with the left arrow cut nothing more')
+    expect(max(p[X] for p in moved) <= 0.0251, f'after 10 frames of the left arrow a particle is at x = '
+           f'{max(p[X] for p in moved):.4f} m, beyond the edge 5 mm further in')
 
 
 EXERCISES = {f.__name__: f for f in (steering, quadrupole, focus, phase_space, fodo, momentum, space_charge, scraper)}
