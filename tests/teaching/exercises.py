@@ -15,7 +15,7 @@ import sys
 import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-FRAME_TIME = 0.012  # the replay's default: 1 m/s makes 12 mm of beam path a frame
+FRAME_TIME = 0.012  # seconds a frame: at 1 m/s, 12 mm of beam path a frame
 
 
 class Run:
@@ -24,8 +24,9 @@ class Run:
 
     def __init__(self, replay, script, frames, dumps=()):
         with tempfile.TemporaryDirectory(prefix='halvex-teaching-') as work:
-            args = [replay, '--keys', os.path.join(HERE, script), '--frames', str(frames),
-                    '--csv', os.path.join(work, 'run.csv'), '--size', '320x200', '--dir', work]
+            # A small drawable: what is drawn does not change the figures, and it draws faster.
+            args = [replay, '--keys', os.path.join(HERE, script), '--frames', str(frames), '--frame-time',
+                    str(FRAME_TIME), '--csv', os.path.join(work, 'run.csv'), '--size', '320x200', '--dir', work]
             for frame in dumps:
                 args += ['--dump', f'{frame}={os.path.join(work, f"{frame}.csv")}']
             done = subprocess.run(args, capture_output=True, text=True)
