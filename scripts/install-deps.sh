@@ -2,33 +2,69 @@
 # Installs the Debian 12 packages that building, running and testing Halvex
 # need, with apt-get, skipping those already installed. Runs apt-get as root
 # directly or through sudo.
+# Usage: scripts/install-deps.sh [--play | --all | --web] [--list]
+#   (none)  building, playing and the main test stage
+#   --play  building and playing only (scripts/start.sh)
+#   --all   also the Windows build, the packages and the browser build
+#   --web   also the browser build
+#   --list  prints the packages, one a line as "GROUP PACKAGE", and installs nothing
 set -euo pipefail
 
-packages=(
-  build-essential cmake pkg-config
-  libsdl2-dev libgl1-mesa-dev libgl1-mesa-dri libglu1-mesa-dev
-  googletest libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool x11-utils imagemagick python3
-  clang libclang-rt-14-dev
+choice= list=
+for arg in "$@"; do
+  case "$arg" in
+  --list) list=1 ;;
+  --play | --all | --web) choice=$arg ;;
+  *)
+    echo "usage: scripts/install-deps.sh [--play | --all | --web] [--list]" >&2
+    exit 2
+    ;;
+  esac
+done
+
+packages=() groups=()
+# add <group> <package>...
+add() {
+  local group=$1 p
+  shift
+  for p in "$@"; do packages+=("$p") groups+=("$group"); done
+}
+
+# Building the program and playing it: the compiler, SDL and GL, and
+# ImageMagick, which turns Ctrl+S's screenshots into PNG files.
+add play build-essential cmake pkg-config
+add play libsdl2-dev libgl1-mesa-dev libgl1-mesa-dri libglu1-mesa-dev
+add play imagemagick
+if [ "$choice" != --play ]; then
+  # The tests: GoogleTest, Google Benchmark, Xvfb driven by xdotool, the
+  # checking scripts' python3, clang for the fuzz targets.
+  add test googletest libgtest-dev libgmock-dev libbenchmark-dev
+  add test xvfb xauth xdotool x11-utils python3
+  add test clang libclang-rt-14-dev
   # The e2e tests among real desktops: a window manager and keyboard layouts.
-  openbox x11-xkb-utils
-)
-if [ "${1:-}" = "--all" ]; then
+  add test openbox x11-xkb-utils
+fi
+if [ "$choice" = --all ]; then
   # The Windows cross build and its checks under Wine.
-  packages+=(g++-mingw-w64-x86-64 mingw-w64-tools wine64 wine)
+  add windows g++-mingw-w64-x86-64 mingw-w64-tools wine64 wine
   # Packaging and its checks: debhelper (dependencies computed from the
   # binaries), hardening-check (devscripts), lintian, the validators of the
   # desktop entry and the metadata, manual pages, zip, the dates in a zip
   # (strip-nondeterminism), the exe's resources (wrestool, icoutils).
-  packages+=(dpkg-dev debhelper devscripts file lintian desktop-file-utils appstream man-db unzip
-    icoutils strip-nondeterminism)
+  add package dpkg-dev debhelper devscripts file lintian desktop-file-utils appstream man-db unzip
+  add package icoutils strip-nondeterminism
 fi
-if [ "${1:-}" = "--all" ] || [ "${1:-}" = "--web" ]; then
+if [ "$choice" = --all ] || [ "$choice" = --web ]; then
   # The browser build (emscripten; acorn for its JavaScript optimiser) and
   # its test in headless chromium through chromedriver.
-  packages+=(emscripten node-acorn chromium chromium-driver python3-selenium)
+  add web emscripten node-acorn chromium chromium-driver python3-selenium
   # The one-file page is played in Firefox too, in an X server.
-  packages+=(firefox-esr)
+  add web firefox-esr
+fi
+
+if [ -n "$list" ]; then
+  for i in "${!packages[@]}"; do echo "${groups[i]} ${packages[i]}"; done
+  exit 0
 fi
 
 missing=()

@@ -6,10 +6,13 @@
 #    under /usr, the programs in /usr/games as Debian keeps games;
 #  - build-package/halvex-<version>-win64.zip: a Release cross build of
 #    halvex.exe (mingw-w64) with the README and the licences, in one folder.
+#  - build-package/halvex-<version>.tar.gz (only when named): the source as
+#    a release download holds it, which this script packages again without git.
 # The copies hold the tree as it is now (tracked and new files, uncommitted
-# changes included), as two clones of it would; SOURCE_DATE_EPOCH is the date
-# of debian/changelog's first entry.
-# Usage: scripts/package.sh [deb] [zip]   (both when none is named)
+# changes included), as two clones of it would; in a tree that is no git
+# checkout (an unpacked source download), every file but the build folders.
+# SOURCE_DATE_EPOCH is the date of debian/changelog's first entry.
+# Usage: scripts/package.sh [deb] [zip] [source]   (deb and zip when none is named)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -18,9 +21,9 @@ kinds=("$@")
 [ ${#kinds[@]} -eq 0 ] && kinds=(deb zip)
 for kind in "${kinds[@]}"; do
   case "$kind" in
-  deb | zip) ;;
+  deb | zip | source) ;;
   *)
-    echo "usage: scripts/package.sh [deb] [zip]" >&2
+    echo "usage: scripts/package.sh [deb] [zip] [source]" >&2
     exit 2
     ;;
   esac
@@ -33,13 +36,21 @@ export SOURCE_DATE_EPOCH
 # Two places whose paths differ in length too, so no path can hide in the output.
 copies=("$out/one/halvex-$version" "$out/second-copy/src/halvex-$version")
 
+# source_files: the tree's files, NUL-separated, in one order.
+source_files() {
+  if [ "$(git rev-parse --show-toplevel 2>/dev/null)" = "$root" ]; then
+    git ls-files -z --cached --others --exclude-standard |
+      while IFS= read -r -d '' f; do [ -e "$f" ] && printf '%s\0' "$f"; done
+  else
+    find . -mindepth 1 \( -path './build*' -o -path ./out -o -path ./.git \) -prune -o \! -type d -printf '%P\0'
+  fi | LC_ALL=C sort -z
+}
+
 echo "-- source copies: ${copies[*]}"
 rm -rf "$out/one" "$out/second-copy"
 for copy in "${copies[@]}"; do
   mkdir -p "$copy"
-  git ls-files -z --cached --others --exclude-standard |
-    while IFS= read -r -d '' f; do [ -e "$f" ] && printf '%s\0' "$f"; done |
-    tar --null -T - -cf - | tar -xf - -C "$copy"
+  source_files | tar --null -T - -cf - | tar -xf - -C "$copy"
 done
 
 # same <file>...: each file is identical in the two builds' output folders.
@@ -94,6 +105,12 @@ for kind in "${kinds[@]}"; do
     same "$name.zip"
     cp "$(dirname "${copies[0]}")/$name.zip" "$out/"
     ls "$out/$name.zip"
+    ;;
+  source)
+    echo "-- source tarball"
+    source_files | tar --null -T - --sort=name --owner=0 --group=0 --numeric-owner --mtime="@$SOURCE_DATE_EPOCH" \
+      --transform="s,^,halvex-$version/," -cf - | gzip -n9 >"$out/halvex-$version.tar.gz"
+    ls "$out/halvex-$version.tar.gz"
     ;;
   esac
 done

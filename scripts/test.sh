@@ -67,8 +67,14 @@ if want package; then
     -DHALVEX_BENCH=OFF >/dev/null
   cmake --build build-clang-release -j"$jobs"
   # Each package built twice, from two copies at different paths, and
-  # compared byte for byte.
-  scripts/package.sh deb zip
+  # compared byte for byte; built from the unpacked source tarball, a tree
+  # without git as a release download is.
+  scripts/package.sh source
+  exported=$(mktemp -d)
+  tar -xzf build-package/halvex-*.tar.gz -C "$exported"
+  (cd "$exported"/halvex-* && scripts/package.sh deb zip)
+  cp "$exported"/halvex-*/build-package/halvex[-_]* build-package/
+  rm -rf "$exported"
   # The .deb's build keeps warnings as warnings; here they still fail.
   ! grep -E '\.(cpp|h):[0-9]+:[0-9]+: warning:' build-package/halvex-*.build.log || { echo "FAIL: warnings in the .deb's build" >&2; exit 1; }
   if [ "$(id -u)" -eq 0 ]; then as_root=(); else as_root=(sudo); fi

@@ -7,7 +7,9 @@
 # Ctrl+S into the user's pictures folder (~/Pictures, then XDG_PICTURES_DIR
 # from user-dirs.dirs), writing nothing beside itself, and Q ends it. Second
 # round: with no HOME, and with a pictures folder that is a file, the program
-# runs on and reports the screenshot it could not save. Removing the package
+# runs on and reports the screenshot it could not save. In the first, every
+# library the running program maps, with GL through GLX and through EGL (as a
+# Wayland desktop gives it), comes from the package's dependencies. Removing the package
 # leaves none of its files behind.
 # Usage: deb_e2e.sh <halvex_VERSION_amd64.deb>   (as root: it installs packages and makes a user)
 set -euo pipefail
@@ -116,11 +118,12 @@ check_window_class() {
   echo "   window class $want"
 }
 
-# check_mapped_libraries: every shared object the running program has mapped
-# (dlopened ones included: GL, its driver) comes from a package in the
-# closure of halvex's dependencies, or an essential one.
+# check_mapped_libraries <library>: once the running program has mapped the
+# library (dlopened, as GL and its driver are), every shared object it has
+# mapped comes from a package in the closure of halvex's dependencies, or an
+# essential one.
 check_mapped_libraries() {
-  local pid closure=" " queue=(halvex) p deps alt name objects object owner missing=()
+  local library=$1 pid closure=" " queue=(halvex) p deps alt name objects object owner missing=()
   wait_until 30 pgrep -u "$test_user" -x halvex >/dev/null || fail "no halvex process"
   pid=$(pgrep -u "$test_user" -x halvex | head -n 1)
   while [ ${#queue[@]} -gt 0 ]; do
@@ -134,7 +137,7 @@ check_mapped_libraries() {
       dpkg-query -W -f='${Status}' "$alt" 2>/dev/null | grep -q 'install ok installed' && queue+=("$alt")
     done
   done
-  wait_until 30 grep -q 'libGL' "/proc/$pid/maps" || fail "the program has not opened GL"
+  wait_until 30 grep -q "$library" "/proc/$pid/maps" || fail "the program has not opened $library"
   objects=$(awk '$6 ~ /\.so/ {print $6}' "/proc/$pid/maps" | sort -u)
   for object in $objects; do
     owner=$(dpkg -S "$object" 2>/dev/null | grep -v '^diversion' | head -n 1 | sed 's/: .*//; s/,.*//; s/:.*//') ||
@@ -197,12 +200,19 @@ for round in 1 2; do
     echo "-- as $test_user: the user's folders (defaults)"
     run_halvex default
     check_window_class "$entry"
-    check_mapped_libraries
+    check_mapped_libraries libGL
     wait_until 30 test -s "$test_home/.local/share/halvex/orvel_sp.txt" || fail "no lattice file in ~/.local/share/halvex"
     cmp "$test_home/.local/share/halvex/orvel_sp.txt" "$source_dir/data/orvel_sp.txt" || fail "the lattice file differs"
     save_until 60 png_said "$test_home/Pictures" default || fail "no screenshot said to be saved in ~/Pictures"
     check_png "$test_home/Pictures" default
     quit_halvex default
+
+    # A Wayland desktop gives SDL its GL through EGL only; on X11 SDL can be
+    # told to take that path too.
+    echo "-- as $test_user: GL through EGL, as on a Wayland desktop"
+    run_halvex egl SDL_VIDEO_X11_FORCE_EGL=1
+    check_mapped_libraries libEGL
+    quit_halvex egl
 
     echo "-- as $test_user: XDG_PICTURES_DIR from user-dirs.dirs, XDG_DATA_HOME"
     as_test_user mkdir -p "$test_home/.config"
