@@ -4,35 +4,20 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include "bitmapfonts.h"
+#include "font_blob.h"
 #include "font_registry.h"
 #include "palette.h"
 #include "support/gfx_opengl/gl.h"
 #include "support/gfx_opengl/texture.h"
 #include "support/report/report.h"
 
-growable_array font_registry;
-bool font_registry_created = false;
-font_record* current_font = nullptr;
-font_params current_font_params{nullptr, 1.0f, 1.0f, 0.0f, 0.0f, 0};
-int current_line_height = 0;
-
 #ifndef GL_CLAMP_TO_EDGE
 #define GL_CLAMP_TO_EDGE 0x812F
 #endif
 
 constexpr uint32_t largest_texture_side = 2048;
-constexpr uint8_t transparent_index = 255;
-
-void register_font(font_record* record) {
-    if (!font_registry_created) {
-        array_init(&font_registry, sizeof(font_record*), nullptr);
-        font_registry_created = true;
-    }
-    array_append(&font_registry, &record);
-}
 
 uint32_t round_up_to_power_of_two(uint32_t n) {
     uint32_t p = 1;
@@ -40,20 +25,14 @@ uint32_t round_up_to_power_of_two(uint32_t n) {
     return p;
 }
 
-// Entry sizes come from the blob itself, so every read is checked against its end.
-static bool entry_fits(uint32_t offset, const uint8_t* blob, uint32_t length) {
-    if (length - offset < 2) return false;
-    uint32_t pixels = static_cast<uint32_t>(blob[offset]) * blob[offset + 1];
-    return length - offset - 2 >= pixels;
-}
-
 glyph_layout layout_glyphs(font_record* record, const uint8_t* blob, uint32_t length, uint32_t max_texture_side) {
     glyph_layout layout{};
     uint32_t tallest = 1;
-    for (uint32_t offset = 0; offset < length && layout.entries < glyph_slots && entry_fits(offset, blob, length);
+    for (uint32_t offset = 0;
+         offset < length && layout.entries < glyph_slots && glyph_entry_fits(blob, length, offset);
          ++layout.entries) {
-        if (blob[offset + 1] > tallest) tallest = blob[offset + 1];
-        offset += 2 + static_cast<uint32_t>(blob[offset]) * blob[offset + 1];
+        if (glyph_entry_at(blob, offset).height > tallest) tallest = glyph_entry_at(blob, offset).height;
+        offset = glyph_entry_end(blob, offset);
     }
     record->line_height = tallest;
     const uint32_t gap = tallest / 4;
@@ -67,9 +46,9 @@ glyph_layout layout_glyphs(font_record* record, const uint8_t* blob, uint32_t le
             record->glyph_width[i] = 0;
             continue;
         }
-        const uint32_t w = blob[offset];
+        const uint32_t w = glyph_entry_at(blob, offset).width;
         record->glyph_width[i] = w;
-        offset += 2 + w * blob[offset + 1];
+        offset = glyph_entry_end(blob, offset);
         px += w + gap;
         // The trailing gap counts: a glyph that ends exactly at the edge but
         // whose gap passes it starts the next row.
@@ -109,8 +88,9 @@ void fill_glyph_image(const font_record* record, const uint8_t* blob, const glyp
     const size_t row_bytes = static_cast<size_t>(layout.texture_width) * 4;
     uint32_t offset = 0;
     for (uint32_t i = 0; i < layout.entries; ++i) {
-        const uint32_t w = blob[offset], h = blob[offset + 1];
-        const uint8_t* pixel = blob + offset + 2;
+        const glyph_entry entry = glyph_entry_at(blob, offset);
+        const uint32_t w = entry.width, h = entry.height;
+        const uint8_t* pixel = entry.pixels;
         for (uint32_t r = 0; r < h; ++r) {
             uint8_t* texel = rgba + (record->glyph_y[i] + r) * row_bytes + static_cast<size_t>(record->glyph_x[i]) * 4;
             for (uint32_t c = 0; c < w; ++c, ++pixel, texel += 4) {
@@ -121,7 +101,7 @@ void fill_glyph_image(const font_record* record, const uint8_t* blob, const glyp
                 texel[3] = 255;
             }
         }
-        offset += 2 + w * h;
+        offset = glyph_entry_end(blob, offset);
     }
 }
 
@@ -200,24 +180,9 @@ void enhance_digit_mip(font_record* record) {
     }
 }
 
-void make_font_current(font_record* record) {
-    if (!record || record == current_font) return;
-    current_font_params = record->params;
-    current_font = record;
-    current_line_height = static_cast<int>(static_cast<float>(record->params.base->line_height) *
-                                           record->params.height_factor);
-}
-
-static char* copy_name(const char* name) {
-    size_t n = std::strlen(name) + 1;
-    char* copy = static_cast<char*>(std::malloc(n));
-    std::memcpy(copy, name, n);
-    return copy;
-}
-
 void load_font_from_memory(const unsigned char* blob, uint32_t length, const char* name) {
     auto* record = static_cast<font_record*>(std::calloc(1, sizeof(font_record)));
-    record->name = copy_name(name);
+    record->name = copy_font_name(name);
 
     GLint max_size = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max_size);

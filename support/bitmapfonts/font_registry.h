@@ -43,8 +43,12 @@ extern font_params current_font_params;
 // Letter case folding for font names, option keys and Greek names: A to Z only.
 inline uint8_t ascii_lower(uint8_t c) { return c >= 'A' && c <= 'Z' ? static_cast<uint8_t>(c + 32) : c; }
 
+// ---- the registry (font_registry.cpp) --------------------------------------
 inline font_record* registered_font(uint32_t i) { return *array_at<font_record*>(&font_registry, i); }
 void register_font(font_record* record);
+// A record's own copy of a name, from the standard allocator.
+char* copy_font_name(const char* name);
+void make_font_current(font_record* record);
 
 // ---- loading (font_loader.cpp) --------------------------------------------
 struct glyph_layout {
@@ -74,7 +78,6 @@ void read_texture_size(font_record* record);
 // as RGBA in rgba, level_width x level_height.
 void relevel_digit_glyphs(const font_record* record, int level, int level_width, int level_height, uint8_t* rgba);
 void enhance_digit_mip(font_record* record);
-void make_font_current(font_record* record);
 
 // ---- specifications (font_spec.cpp) ---------------------------------------
 // Makes a placeholder font current when nothing is registered yet: a record

@@ -10,13 +10,6 @@
 #include "bitmapfonts.h"
 #include "font_registry.h"
 
-static char* copy_text(const char* text) {
-    size_t n = std::strlen(text) + 1;
-    char* copy = static_cast<char*>(std::malloc(n));
-    std::memcpy(copy, text, n);
-    return copy;
-}
-
 static bool equal_ignoring_case(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
@@ -27,7 +20,7 @@ static bool equal_ignoring_case(std::string_view a, std::string_view b) {
 void ensure_current_font(const char* name) {
     if (current_font) return;
     auto* record = static_cast<font_record*>(std::calloc(1, sizeof(font_record)));
-    record->name = copy_text(name);
+    record->name = copy_font_name(name);
     record->texture_width = record->texture_height = record->line_height = 1;
     record->params = font_params{record, 1.0f, 1.0f, 0.0f, 0.0f, loaded_font_marker};
     register_font(record);
@@ -154,7 +147,7 @@ float font_match_score(const font_params& key, const font_record* record) {
 font_record* derive_font(const font_record* source) {
     auto* record = static_cast<font_record*>(std::malloc(sizeof(font_record)));
     *record = *source;
-    record->name = copy_text(source->name);
+    record->name = copy_font_name(source->name);
     register_font(record);
     return record;
 }

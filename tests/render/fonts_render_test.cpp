@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "support/bitmapfonts/bitmapfonts.h"
+#include "support/bitmapfonts/font_blob.h"
 #include "support/bitmapfonts/font_registry.h"
 #include "support/bitmapfonts/palette.h"
 #include "support/gfx_opengl/gfx_opengl.h"
@@ -59,19 +60,11 @@ std::vector<uint8_t> read_level(unsigned texture, int level, unsigned format, in
     return pixels;
 }
 
-struct blob_glyph {
-    uint32_t width, height;
-    const unsigned char* pixels;  // palette indices, row by row
-};
-
 // The entries of a blob read straight from its bytes: width, height, pixels.
-std::vector<blob_glyph> blob_glyphs(const loaded_blob& b) {
-    std::vector<blob_glyph> glyphs;
-    for (unsigned offset = 0; offset + 2 <= b.length;) {
-        const blob_glyph g{b.blob[offset], b.blob[offset + 1], b.blob + offset + 2};
-        glyphs.push_back(g);
-        offset += 2 + g.width * g.height;
-    }
+std::vector<glyph_entry> blob_glyphs(const loaded_blob& b) {
+    std::vector<glyph_entry> glyphs;
+    for (uint32_t offset = 0; glyph_entry_fits(b.blob, b.length, offset); offset = glyph_entry_end(b.blob, offset))
+        glyphs.push_back(glyph_entry_at(b.blob, offset));
     return glyphs;
 }
 
@@ -94,7 +87,7 @@ TEST_F(Fonts, LoadInOrderWithEveryGlyphWhereItsRecordSays) {
         EXPECT_EQ(r->params.base, r);
         EXPECT_EQ(r->params.origin_marker, 512);
         EXPECT_NE(r->texture, 0u);
-        const std::vector<blob_glyph> glyphs = blob_glyphs(blobs[i]);
+        const std::vector<glyph_entry> glyphs = blob_glyphs(blobs[i]);
         ASSERT_EQ(glyphs.size(), 256u);
 
         // Rows packed from the left, lh + gap apart; on a row each glyph starts

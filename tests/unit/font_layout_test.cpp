@@ -206,6 +206,7 @@ struct blob_rules {
     const char* name;
     const unsigned char* blob;
     unsigned length;
+    unsigned expected_length;  // redrawn glyphs keep their sizes, so the blob keeps its length
     int tallest;
     int min_width, max_width;
     std::set<int> printable_heights;
@@ -222,12 +223,14 @@ std::set<int> caption_colours() {
 
 TEST(EmbeddedFonts, BlobsFollowTheirRules) {
     const blob_rules fonts[] = {
-        {"ncgibig", font_blob_ncgibig, font_blob_ncgibig_size, 8, 1, 8, {8}, {0, 15}},
-        {"ncgismall", font_blob_ncgismall, font_blob_ncgismall_size, 5, 1, 5, {5}, {0, 7, 15}},
-        {"captionfont", font_blob_captionfont, font_blob_captionfont_size, 20, 2, 20, {17, 20}, caption_colours()},
+        {"ncgibig", font_blob_ncgibig, font_blob_ncgibig_size, 4103, 8, 1, 8, {8}, {0, 15}},
+        {"ncgismall", font_blob_ncgismall, font_blob_ncgismall_size, 2195, 5, 1, 5, {5}, {0, 7, 15}},
+        {"captionfont", font_blob_captionfont, font_blob_captionfont_size, 20978, 20, 2, 20, {17, 20},
+         caption_colours()},
     };
     for (const blob_rules& f : fonts) {
         SCOPED_TRACE(f.name);
+        EXPECT_EQ(f.length, f.expected_length);
         uint32_t offset = 0;
         int code = 0, tallest = 0;
         for (; offset < f.length && code < 512; ++code) {

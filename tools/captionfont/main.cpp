@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "support/bitmapfonts/font_blob.h"
+
 namespace {
 
 constexpr int pixel_size = 19;   // FreeType em size in pixels
@@ -23,7 +25,6 @@ constexpr int tall_height = 20;
 constexpr int min_width = 2;
 constexpr int max_width = 20;
 constexpr int letter_gap = 2;    // the text drawing adds a tenth of the line height
-constexpr unsigned char transparent = 255;
 constexpr unsigned char grey_first = 17;
 constexpr unsigned char red = 12, dark_red = 4, cyan = 11;
 
@@ -31,16 +32,10 @@ bool has_font_glyph(int code) {
     return (code >= 33 && code <= 126) || code == 162 || code == 163 || code == 166 || code == 172;
 }
 
-void put_entry(std::vector<unsigned char>& blob, int width, int height, const std::vector<unsigned char>& pixels) {
-    blob.push_back(static_cast<unsigned char>(width));
-    blob.push_back(static_cast<unsigned char>(height));
-    blob.insert(blob.end(), pixels.begin(), pixels.end());
-}
-
 void put_box(std::vector<unsigned char>& blob, unsigned char inside) {
     std::vector<unsigned char> pixels(15, red);
     for (int r = 1; r < 4; ++r) pixels[r * 3 + 1] = inside;
-    put_entry(blob, 3, 5, pixels);
+    append_glyph_entry(blob, 3, 5, pixels);
 }
 
 bool put_glyph(std::vector<unsigned char>& blob, FT_Face face, int code) {
@@ -55,7 +50,7 @@ bool put_glyph(std::vector<unsigned char>& blob, FT_Face face, int code) {
     if (width > max_width) width = max_width;
     const int top = baseline - slot->bitmap_top;
 
-    std::vector<unsigned char> cell(static_cast<size_t>(width) * tall_height, transparent);
+    std::vector<unsigned char> cell(static_cast<size_t>(width) * tall_height, transparent_index);
     int lowest = 0;
     for (unsigned r = 0; r < bitmap.rows; ++r) {
         const int y = top + static_cast<int>(r);
@@ -71,7 +66,7 @@ bool put_glyph(std::vector<unsigned char>& blob, FT_Face face, int code) {
     }
     const int height = lowest < short_height ? short_height : tall_height;
     cell.resize(static_cast<size_t>(width) * height);
-    put_entry(blob, width, height, cell);
+    append_glyph_entry(blob, static_cast<uint32_t>(width), static_cast<uint32_t>(height), cell);
     return true;
 }
 
@@ -93,9 +88,9 @@ int main(int argc, char** argv) {
     std::vector<unsigned char> blob;
     for (int code = 0; code < 256; ++code) {
         if (code == 9) {
-            put_entry(blob, 16, 1, std::vector<unsigned char>(16, transparent));
+            append_glyph_entry(blob, 16, 1, std::vector<unsigned char>(16, transparent_index));
         } else if (code == ' ') {
-            put_entry(blob, 2, 1, std::vector<unsigned char>(2, transparent));
+            append_glyph_entry(blob, 2, 1, std::vector<unsigned char>(2, transparent_index));
         } else if (!has_font_glyph(code) || !put_glyph(blob, face, code)) {
             put_box(blob, code == 127 ? cyan : dark_red);
         }

@@ -9,8 +9,8 @@
 //   glyph 65 A                   starts a glyph for code 65 (anything after the codes is a label)
 //   glyph 0-31,127-161           one glyph block for every code in the list
 //   rows of key characters       the glyph's pixels, top row first, all rows the same width
-// Every code 0 to 255 must be given exactly once. The blob holds, for each code
-// in order, width, height and width x height palette indices.
+// Every code 0 to 255 must be given exactly once. The blob holds one entry per
+// code, in order, in the format of support/bitmapfonts/font_blob.h.
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +18,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "support/bitmapfonts/font_blob.h"
 
 namespace {
 
@@ -115,12 +117,13 @@ int main(int argc, char** argv) {
     for (int c = 0; c < 256; ++c) {
         const glyph& g = glyphs[c];
         if (!g.defined || g.rows.empty()) fail(argv[1], "code " + std::to_string(c) + " has no glyph");
-        if (g.width > 255 || g.rows.size() > 255) fail(argv[1], "code " + std::to_string(c) + " is too large");
+        if (g.width > static_cast<int>(largest_glyph_side) || g.rows.size() > largest_glyph_side)
+            fail(argv[1], "code " + std::to_string(c) + " is too large");
         if (static_cast<int>(g.rows.size()) > tallest) tallest = static_cast<int>(g.rows.size());
-        blob.push_back(static_cast<unsigned char>(g.width));
-        blob.push_back(static_cast<unsigned char>(g.rows.size()));
+        std::vector<unsigned char> pixels;
         for (const std::string& row : g.rows)
-            for (char ch : row) blob.push_back(static_cast<unsigned char>(key[static_cast<unsigned char>(ch)]));
+            for (char ch : row) pixels.push_back(static_cast<unsigned char>(key[static_cast<unsigned char>(ch)]));
+        append_glyph_entry(blob, static_cast<uint32_t>(g.width), static_cast<uint32_t>(g.rows.size()), pixels);
     }
     if (declared_height >= 0 && tallest != declared_height)
         fail(argv[1], "tallest glyph is " + std::to_string(tallest) + ", height says " + std::to_string(declared_height));
