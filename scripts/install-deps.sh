@@ -27,6 +27,8 @@ if [ "${1:-}" = "--all" ] || [ "${1:-}" = "--web" ]; then
   # The browser build (emscripten; acorn for its JavaScript optimiser) and
   # its test in headless chromium through chromedriver.
   packages+=(emscripten node-acorn chromium chromium-driver python3-selenium)
+  # The linter of the site's and the backend's JavaScript.
+  packages+=(eslint)
   # The one-file page is played in Firefox too, in an X server.
   packages+=(firefox-esr)
 fi

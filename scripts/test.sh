@@ -77,6 +77,10 @@ if want package; then
 fi
 if want web; then
   echo "== browser build, played in headless chromium"
+  # The JavaScript linted first, by .eslintrc.json at the tree's root (Debian's
+  # eslint lives in Debian's module folder, which this node does not search).
+  NODE_PATH=/usr/share/nodejs eslint --max-warnings 0 web/halvex-page.js web/halvex-sw.js \
+    support/gfx_opengl/backends/web.js support/gfx_opengl/backends/web_gl.js support/gfx_opengl/backends/web_png.js
   scripts/build-web.sh
   # Debian's own python3, the one python3-selenium installs into.
   /usr/bin/python3 tests/web/web_test.py build-web
