@@ -109,13 +109,17 @@ def close_saves(url):
         driver.get(url + "halvex.html")
         saved = ws.wait_until(lambda: len(driver.execute_script("return __saved")) >= 4 and
                               driver.execute_script("return __saved"), "four pictures saved", 120)
-        ws.wait_until(lambda: len(downloaded(downloads)) >= 4 and
-                      not glob.glob(os.path.join(downloads, "*.crdownload")), "four downloads", 60)
-        names = sorted(os.path.basename(p) for p in downloaded(downloads))
-        assert len(names) == 4 and len(set(names)) == 4, "downloads %r" % names
-        bad = [n for n in names if not re.fullmatch(r"Halvex_\d{5}\.png", n)]
-        assert not bad, "downloads renamed by the browser: %r" % bad
-        assert sorted(saved) == [[n, ""] for n in names], "onPictureSaved heard %r, downloads %r" % (saved, names)
+        names = sorted(name for name, _ in saved)
+        assert len(set(names)) == 4, "four saves handed to the browser under the names %r" % names
+        assert all(error == "" for _, error in saved), "onPictureSaved heard %r" % saved
+        try:
+            ws.wait_until(lambda: len(downloaded(downloads)) >= 4 and
+                          not glob.glob(os.path.join(downloads, "*.crdownload")), "four downloads", 60)
+        except AssertionError:
+            raise AssertionError("downloads %r for the saves %r" % (os.listdir(downloads), names))
+        files = sorted(os.path.basename(p) for p in downloaded(downloads))
+        bad = [n for n in files if not re.fullmatch(r"Halvex_\d{5}\.png", n)]
+        assert files == names and not bad, "downloads %r for the saves %r" % (files, names)
         print("close saves: four downloads, four names (%s), each told to the page" % ", ".join(names))
         no_console_errors(driver)
 
