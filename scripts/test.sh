@@ -86,7 +86,7 @@ if want web; then
   /usr/bin/python3 tests/web/web_test.py build-web
   /usr/bin/python3 tests/web/web_capture_test.py build-web
   # The GL layer alone in node, against a recording stand-in for WebGL; then
-  # the page's textures and a lost context.
+  # the page's textures, a lost context and what the module hands the page.
   NODE_PATH=/usr/share/nodejs cmake --build build-web/cmake -j"$jobs" --target web_gl_layer
   node tests/web/gl_layer_test.js build-web/cmake/support/gfx_opengl
   /usr/bin/python3 tests/web/web_gl_test.py build-web
