@@ -51,6 +51,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <span>
 #include <string>
 #include <string_view>
@@ -170,22 +171,26 @@ constexpr named_number untabled_keys[] = {
 };
 
 // KeyboardEvent.code -> virtual-key code for every key that is no letter key
-// (letters go by the letter rule, from their positions and what they type).
+// (letters go by the letter rule, from their positions and what they type);
+// each key once, though the digit and function key rows are in the table
+// and in the runs of codes as well.
 void append_key_codes(std::string& out) {
-    append_json_string(out, "codes");
-    out += ":{";
+    std::map<std::string, int, std::less<>> codes;
+    for (int d = 0; d <= 9; ++d) {
+        codes["Digit" + std::to_string(d)] = '0' + d;
+        codes["Numpad" + std::to_string(d)] = numpad0 + d;
+    }
+    for (int f = 1; f <= 12; ++f) codes["F" + std::to_string(f)] = vk::f1 + f - 1;
     for (const key_entry& k : keys()) {
         const bool letter = k.dom_code.size() == 4 && k.dom_code.starts_with("Key");
         const bool generic_modifier = k.code == vk::shift || k.code == vk::ctrl || k.code == vk::alt;
-        if (!letter && !generic_modifier) append_member(out, k.dom_code, k.code);
+        if (!letter && !generic_modifier) codes[std::string(k.dom_code)] = k.code;
     }
-    for (int d = 0; d <= 9; ++d) {
-        append_member(out, "Digit" + std::to_string(d), '0' + d);
-        append_member(out, "Numpad" + std::to_string(d), numpad0 + d);
-    }
-    for (int f = 1; f <= 12; ++f) append_member(out, "F" + std::to_string(f), vk::f1 + f - 1);
-    for (const named_number& m : sided_modifiers) append_member(out, m.name, m.value);
-    for (const named_number& k : untabled_keys) append_member(out, k.name, k.value);
+    for (const named_number& m : sided_modifiers) codes[std::string(m.name)] = m.value;
+    for (const named_number& k : untabled_keys) codes[std::string(k.name)] = k.value;
+    append_json_string(out, "codes");
+    out += ":{";
+    for (const auto& [dom_code, code] : codes) append_member(out, dom_code, code);
     out += '}';
 }
 
