@@ -58,6 +58,8 @@ if [ "$choice" = --all ] || [ "$choice" = --web ]; then
   # The browser build (emscripten; acorn for its JavaScript optimiser) and
   # its test in headless chromium through chromedriver.
   add web emscripten node-acorn chromium chromium-driver python3-selenium
+  # The linter of the site's and the backend's JavaScript.
+  add web eslint
   # The one-file page is played in Firefox too, in an X server.
   add web firefox-esr
 fi

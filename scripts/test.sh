@@ -83,13 +83,17 @@ if want package; then
 fi
 if want web; then
   echo "== browser build, played in headless chromium"
+  # The JavaScript linted first, by .eslintrc.json at the tree's root (Debian's
+  # eslint lives in Debian's module folder, which this node does not search).
+  NODE_PATH=/usr/share/nodejs eslint --max-warnings 0 web/halvex-page.js web/halvex-sw.js \
+    support/gfx_opengl/backends/web.js support/gfx_opengl/backends/web_gl.js support/gfx_opengl/backends/web_png.js
   scripts/build-web.sh
   # Debian's own python3, the one python3-selenium installs into.
   /usr/bin/python3 tests/web/web_test.py build-web
   /usr/bin/python3 tests/web/web_page_test.py build-web
   /usr/bin/python3 tests/web/web_capture_test.py build-web
   # The GL layer alone in node, against a recording stand-in for WebGL; then
-  # the page's textures and a lost context.
+  # the page's textures, a lost context and what the module hands the page.
   NODE_PATH=/usr/share/nodejs cmake --build build-web/cmake -j"$jobs" --target web_gl_layer
   node tests/web/gl_layer_test.js build-web/cmake/support/gfx_opengl
   /usr/bin/python3 tests/web/web_gl_test.py build-web

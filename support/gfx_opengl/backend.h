@@ -61,6 +61,10 @@ touch_screen backend_touch_screen();
 void backend_set_cursor_pos(int x, int y);
 bool backend_delete_file(const char* name);
 void backend_sleep_ms(unsigned milliseconds);
+// A fatal report is ending the program, with this text. A platform that can
+// show the user why after the program has ended (the browser's page) keeps it
+// for that; the others do nothing.
+void backend_fatal_report(const char* message);
 uint32_t backend_thread_id();
 int backend_run_program(const char* const* argv);
 bool backend_program_on_path(const char* name);

@@ -86,6 +86,7 @@ int detect_touch_screen();     // 0 none, 1 single, 2 multi-touch digitizer
 void set_cursor_pos(int x, int y);
 bool delete_file(const char* name);
 void platform_sleep_ms(unsigned milliseconds);
+void platform_fatal_report(const char* message);  // a fatal report's text, as the program ends
 uint32_t platform_thread_id();
 // Runs argv[0] (searched on PATH) with its arguments, directly, no shell, and
 // waits for it. Returns its exit status, or -1 when it could not be started.

@@ -9,6 +9,9 @@
 #ifdef HALVEX_UNDEF_GL_MACROS
 #undef HALVEX_UNDEF_GL_MACROS
 #endif
+#ifndef GL_LUMINANCE_ALPHA
+#define GL_LUMINANCE_ALPHA 0x190A
+#endif
 #ifndef GL_BGR
 #define GL_BGR 0x80E0
 #endif

@@ -40,6 +40,8 @@ bool delete_file(const char* name) { return backend_delete_file(name); }
 
 void platform_sleep_ms(unsigned milliseconds) { backend_sleep_ms(milliseconds); }
 
+void platform_fatal_report(const char* message) { backend_fatal_report(message); }
+
 uint32_t platform_thread_id() { return backend_thread_id(); }
 
 int run_program(const char* const* argv) { return backend_run_program(argv); }

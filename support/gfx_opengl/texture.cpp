@@ -10,16 +10,10 @@
 #include "gfx_opengl.h"
 #include "gl.h"
 
-#ifndef GL_LUMINANCE_ALPHA
-#define GL_LUMINANCE_ALPHA 0x190A
-#endif
-
 int mipmap_support = -1;
 
 using generate_mipmap_proc = void(APIENTRY*)(GLenum);
 static generate_mipmap_proc driver_generate_mipmap = nullptr;
-
-int texture_stride(int width, int components) { return (width * components + 3) & ~3; }
 
 unsigned texture_pixel_format(int components) {
     switch (components) {

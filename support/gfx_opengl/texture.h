@@ -19,7 +19,7 @@ bool has_gl_extension(const char* extensions, const char* name);
 const char* promised_mipmap_entry(const char* version, const char* extensions);
 
 // Bytes in one row of width pixels of components bytes each, padded to 4.
-int texture_stride(int width, int components);
+constexpr int texture_stride(int width, int components) { return (width * components + 3) & ~3; }
 // GL_LUMINANCE, GL_LUMINANCE_ALPHA, GL_RGB or GL_RGBA for 1 to 4 components.
 unsigned texture_pixel_format(int components);
 

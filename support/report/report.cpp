@@ -39,6 +39,7 @@ void report_fatal(const char* source, int line, const char* message, int copy_me
     report_record* top = array_at<report_record>(&report_context, report_context.count - 1);
     *top = report_record{report_kind_fatal, source, line, thread, text, owns, now, {0.0, 0.0}, 0};
     if (report_handler) report_handler(top);
+    platform_fatal_report(text);
     std::exit(1);
 }
 

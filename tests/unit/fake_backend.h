@@ -150,6 +150,7 @@ touch_screen backend_touch_screen() { return fake.touch; }
 void backend_set_cursor_pos(int, int) { fake.calls.push_back("set_cursor_pos"); }
 bool backend_delete_file(const char*) { return false; }
 void backend_sleep_ms(unsigned milliseconds) { fake.sleeps.push_back(milliseconds); }
+void backend_fatal_report(const char*) {}
 uint32_t backend_thread_id() { return fake.thread_id; }
 int backend_run_program(const char* const*) { return -1; }
 bool backend_program_on_path(const char*) { return false; }

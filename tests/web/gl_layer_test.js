@@ -19,7 +19,7 @@ const GL = {  // the GL 1.x and WebGL numbers the cases use (the same where both
   TEXTURE_WIDTH: 0x1000, TEXTURE_HEIGHT: 0x1001, TEXTURE_INTERNAL_FORMAT: 0x1003, TEXTURE_MIN_FILTER: 0x2801,
   LINEAR: 0x2601, COLOR_BUFFER_BIT: 0x4000, DEPTH_BUFFER_BIT: 0x0100, LEQUAL: 0x0203, LESS: 0x0201,
   INVALID_ENUM: 0x0500, INVALID_OPERATION: 0x0502, STACK_UNDERFLOW: 0x0504,
-  ALL_ATTRIB_BITS: 0x000FFFFF,
+  ALL_ATTRIB_BITS: 0x000FFFFF, TEXTURE_LOD_BIAS: 0x8501,
 };
 
 const WEBGL = {
@@ -151,10 +151,39 @@ const CASES = [
    },
    draws: [{mode: 'lines', prims: [[vert(0, 0, GREEN), vert(4, 0, BLUE)],
                                    [vert(0, 4, [255, 0, 0, 128]), vert(4, 4, [255, 0, 0, 128])]]}]},
+  {name: 'glColor3f after a translucent glColor4ub is opaque',
+   calls: (g) => {
+     g.glColor4ub(255, 0, 0, 64);
+     g.glBegin(GL.POINTS); g.glVertex2f(1, 1); g.glColor3f(0, 1, 0); g.glVertex2f(2, 2); g.glEnd();
+     g.glColor4ub(0, 0, 255, 128); g.glColor3f(0, 0, 1);
+     g.glBegin(GL.POINTS); g.glVertex2f(3, 3); g.glEnd();
+   },
+   draws: [{mode: 'points', prims: [[vert(1, 1, [255, 0, 0, 64])], [vert(2, 2, GREEN)], [vert(3, 3, BLUE)]]}]},
+  {name: 'a texture coordinate given before glBegin is the block\'s current one',
+   calls: (g, t) => {
+     g.glEnable(GL.TEXTURE_2D); g.glBindTexture(GL.TEXTURE_2D, t[1]);
+     g.glTexCoord2f(0.25, 0.75);
+     g.glBegin(GL.POINTS); g.glVertex2f(0, 0); g.glEnd();
+     g.glBegin(GL.POINTS); g.glVertex2f(1, 0); g.glTexCoord2f(0.5, 1); g.glVertex2f(2, 0); g.glEnd();
+   },
+   draws: [{mode: 'points', texture: 'second',
+            prims: [[vert(0, 0, WHITE, [0.25, 0.75])], [vert(1, 0, WHITE, [0.25, 0.75])], [vert(2, 0, WHITE, [0.5, 1])]]}]},
+  {name: 'a LOD bias changed on the bound texture reaches the next draw with it',
+   calls: (g, t) => {
+     g.glEnable(GL.TEXTURE_2D); g.glBindTexture(GL.TEXTURE_2D, t[1]);
+     square(g, GL.POINTS, 1);
+     g.glTexParameterf(GL.TEXTURE_2D, GL.TEXTURE_LOD_BIAS, -0.5);
+     square(g, GL.POINTS, 1, 1);
+     g.glTexParameteri(GL.TEXTURE_2D, GL.TEXTURE_LOD_BIAS, 2);
+     square(g, GL.POINTS, 1, 2);
+   },
+   draws: [{mode: 'points', prims: [zig(1)], texture: 'second', bias: 0},
+           {mode: 'points', prims: [zig(1, 1)], texture: 'second', bias: -0.5},
+           {mode: 'points', prims: [zig(1, 2)], texture: 'second', bias: 2}]},
   {name: 'texture coordinates are current values too, drawn with the bound texture and its bias',
    calls: (g, t) => {
      g.glEnable(GL.TEXTURE_2D); g.glBindTexture(GL.TEXTURE_2D, t[1]);
-     g.glTexParameterf(GL.TEXTURE_2D, 0x8501, -0.5);
+     g.glTexParameterf(GL.TEXTURE_2D, GL.TEXTURE_LOD_BIAS, -0.5);
      g.glBegin(GL.TRIANGLES);
      g.glTexCoord2f(0.25, 0.5); g.glVertex2f(0, 0); g.glVertex2f(1, 0); g.glTexCoord2f(1, 1); g.glVertex2f(1, 1);
      g.glEnd();
@@ -221,6 +250,26 @@ const CASES = [
      g.glOrtho(0, 64, 32, 0, -1, 1); square(g, GL.POINTS, 1); g.halvex_webgl_present();
      assert.deepStrictEqual(s.draws[s.draws.length - 1].matrix, ORTHO, 'glPopAttrib left the wrong matrix mode');
    }},
+  {name: 'nested glPushAttrib: each glPopAttrib gives back the state of its own glPushAttrib, innermost first',
+   calls: (g, t) => {
+     g.glEnable(GL.BLEND); g.glBlendFunc(GL.ONE, GL.ONE_MINUS_SRC_COLOR);
+     g.glEnable(GL.TEXTURE_2D); g.glBindTexture(GL.TEXTURE_2D, t[0]);
+     g.glPushAttrib(GL.ALL_ATTRIB_BITS);
+     g.glBlendFunc(GL.SRC_ALPHA, GL.ONE); g.glBindTexture(GL.TEXTURE_2D, t[1]); g.glEnable(GL.LIGHTING);
+     g.glPushAttrib(GL.ALL_ATTRIB_BITS);
+     g.glDisable(GL.BLEND); g.glDisable(GL.TEXTURE_2D); g.glDisable(GL.LIGHTING);
+     square(g, GL.POINTS, 1);
+     g.glPopAttrib();
+     square(g, GL.POINTS, 1, 1);
+     g.glPopAttrib();
+     square(g, GL.POINTS, 1, 2);
+     g.glPopAttrib();
+   },
+   after: (g) => [g.glIsEnabled(GL.LIGHTING), g.glIsEnabled(GL.BLEND), g.glGetError()],
+   expectAfter: [0, 1, GL.STACK_UNDERFLOW],
+   draws: [{mode: 'points', prims: [zig(1)], blend: null, texture: null},
+           {mode: 'points', prims: [zig(1, 1)], blend: [GL.SRC_ALPHA, GL.ONE], texture: 'second'},
+           {mode: 'points', prims: [zig(1, 2)], blend: [GL.ONE, GL.ONE_MINUS_SRC_COLOR], texture: 'first'}]},
   {name: 'matrices: glOrtho, glPushMatrix and glPopMatrix on each stack',
    calls: (g) => {
      g.glMatrixMode(GL.PROJECTION); g.glOrtho(0, 64, 32, 0, -1, 1); g.glMatrixMode(GL.MODELVIEW);

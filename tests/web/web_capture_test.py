@@ -3,11 +3,17 @@ equals the canvas pixel for pixel; it is encoded off the frame, and the
 longest frame during a save is printed beside the median frame before it;
 after 20 saves the JS heap (after a collection) is back within 1 MB of where
 it was and the page's in-memory file system holds exactly what it held.
+Saves close together on a clock that only moves at animation frames: every
+download has a name of its own, exactly Halvex_NNNNN.png (the browser would
+rename a second file of the same name "Halvex_NNNNN (1).png"), and the page
+hears of each through Module.onPictureSaved.
 Any console error fails the test.
 Called as: web_capture_test.py <folder with halvex.html, halvex.js, halvex.wasm>"""
 import base64
 import glob
+import json
 import os
+import re
 import statistics
 import sys
 
@@ -62,6 +68,62 @@ return [files, total];
 """
 
 
+# Before the page's scripts: a clock that moves 20 ms at each animation frame
+# and not otherwise; keys dispatched at fixed animation frames; the page's
+# onPictureSaved calls recorded.
+STEPPED_CLOCK = """
+let now = 1000, frame = 0;
+performance.now = () => now;
+const raf = window.requestAnimationFrame.bind(window);
+const saved = window.__saved = [];
+window.requestAnimationFrame = (cb) => raf(() => {
+  now += 20;
+  frame++;
+  for (const [at, code, key, down] of KEYS)
+    if (at === frame)
+      window.dispatchEvent(new KeyboardEvent(down ? 'keydown' : 'keyup', {code: code, key: key, ctrlKey: true}));
+  cb(now);
+});
+let module;
+Object.defineProperty(window, 'Module', {configurable: true, get: () => module, set: (m) => {
+  module = m;
+  m.onPictureSaved = (name, error) => saved.push([name, error]);
+}});
+"""
+STEP_FRAMES = 15  # the screenshot number's step, 0.3 s, in frames of 20 ms
+
+
+def close_saves(url):
+    """Two pairs of saves, each pair's two saves 4 frames apart and the pairs 8
+    frames apart: a change of the clock's screenshot number falls inside at
+    most one pair, so at least one pair is made within one clock step."""
+    start = 60
+    keys = [[start, "ControlLeft", "Control", True]]
+    for k in range(4):
+        keys += [[start + 1 + 4 * k, "KeyS", "s", True], [start + 3 + 4 * k, "KeyS", "s", False]]
+    keys.append([start + 18, "ControlLeft", "Control", False])
+    assert 4 + 8 < STEP_FRAMES
+    with ws.browser() as (driver, downloads):
+        driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
+                               {"source": STEPPED_CLOCK.replace("KEYS", json.dumps(keys))})
+        driver.get(url + "halvex.html")
+        saved = ws.wait_until(lambda: len(driver.execute_script("return __saved")) >= 4 and
+                              driver.execute_script("return __saved"), "four pictures saved", 120)
+        names = sorted(name for name, _ in saved)
+        assert len(set(names)) == 4, "four saves handed to the browser under the names %r" % names
+        assert all(error == "" for _, error in saved), "onPictureSaved heard %r" % saved
+        try:
+            ws.wait_until(lambda: len(downloaded(downloads)) >= 4 and
+                          not glob.glob(os.path.join(downloads, "*.crdownload")), "four downloads", 60)
+        except AssertionError:
+            raise AssertionError("downloads %r for the saves %r" % (os.listdir(downloads), names))
+        files = sorted(os.path.basename(p) for p in downloaded(downloads))
+        bad = [n for n in files if not re.fullmatch(r"Halvex_\d{5}\.png", n)]
+        assert files == names and not bad, "downloads %r for the saves %r" % (files, names)
+        print("close saves: four downloads, four names (%s), each told to the page" % ", ".join(names))
+        no_console_errors(driver)
+
+
 def downloaded(downloads):
     return sorted(p for p in glob.glob(os.path.join(downloads, "Halvex_*.png")))
 
@@ -95,8 +157,8 @@ def no_console_errors(driver):
     assert not errors, "console errors: %r" % errors
 
 
-def main(folder):
-    with ws.static_server(folder) as url, ws.browser(WIDTH, HEIGHT) as (driver, downloads):
+def full_hd_saves(url):
+    with ws.browser(WIDTH, HEIGHT) as (driver, downloads):
         ws.open_game(driver, url)
         driver.execute_cdp_cmd("HeapProfiler.enable", {})
         frames = lambda: driver.execute_script("return __halvex.frames")  # noqa: E731
@@ -155,6 +217,12 @@ def main(folder):
         print("20 saves: JS heap %.2f MB before, %.2f MB after; file system %d files, %d bytes, unchanged" %
               (heap_before / 2**20, seen[0] / 2**20, fs_after[0], fs_after[1]))
         no_console_errors(driver)
+
+
+def main(folder):
+    with ws.static_server(folder) as url:
+        full_hd_saves(url)
+        close_saves(url)
 
 
 if __name__ == "__main__":

@@ -5,9 +5,16 @@
   checks on real OpenGL;
 - a lost WebGL context (WEBGL_lose_context) and its return: the beam shows
   again and the caption is the same pixels as before the loss; a return that
-  fails says so over the page, with a Reload button. No console error.
+  fails says so over the page, with a Reload button. No console error;
+- what the module hands the page: its tables once at the start
+  (Module.onTables, the same record as Module.halvex.tables), their key rows
+  those of support/gfx_opengl/key_table.h in its order; the run's end through
+  Module.onEnd: (0, null) after Q, (1, {step: 'create_context', message})
+  when the browser gives no WebGL.
 Called as: web_gl_test.py <folder with halvex.html, halvex.js, halvex.wasm>"""
+import codecs
 import os
+import re
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -117,11 +124,76 @@ def lost_context(url):
         print("lost context, return failed: %r" % text)
 
 
+KEY_TABLE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support", "gfx_opengl",
+                         "key_table.h")
+ROW = re.compile(r'\{([^,{}]+), "([^"]*)", "([^"]*)", "((?:[^"\\]|\\.)*)", "((?:[^"\\]|\\.)*)", key_use::(\w+)\}')
+
+
+def key_rows():
+    """The key table's rows as the page must get them, read from the header."""
+    with open(KEY_TABLE, encoding="utf-8") as f:
+        text = f.read()
+    constants = {name: int(value, 16) for name, value in re.findall(r"\b(\w+) = (0x[0-9A-Fa-f]+)", text)}
+    c_string = lambda s: codecs.escape_decode(s.encode())[0].decode("utf-8")  # noqa: E731
+    rows = []
+    for code, name, dom, label, action, use in ROW.findall(text):
+        code = code.strip()
+        value = ord(code[1]) if code.startswith("'") else constants[code[len("vk::"):]]
+        rows.append({"code": value, "name": name, "domCode": dom, "label": c_string(label),
+                     "action": c_string(action), "use": use})
+    assert len(rows) > 30, "the key table's rows were not found in %s" % KEY_TABLE
+    return rows
+
+
+# Before the page's scripts: every onTables and onEnd call recorded, the
+# page's own handlers still called.
+HAND_OVER = """
+const seen = window.__seen = {tables: [], ends: []};
+let module;
+Object.defineProperty(window, 'Module', {configurable: true, get: () => module, set: (m) => {
+  if (m === module) return;  // halvex.js's own `Module = Module`
+  module = m;
+  const tables = m.onTables, end = m.onEnd;
+  m.onTables = (t) => { seen.tables.push(t); if (tables) tables(t); };
+  m.onEnd = (status, failure) => { seen.ends.push([status, failure]); if (end) end(status, failure); };
+}});
+"""
+
+
+def hand_over(url):
+    with ws.browser() as (driver, _):
+        driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": HAND_OVER})
+        ws.open_game(driver, url)
+        g = web_test.Game(driver)
+        assert g.js("return __seen.tables.length") == 1, "onTables called %d times" % g.js(
+            "return __seen.tables.length")
+        assert g.js("return __seen.tables[0] === Module.halvex.tables"), "onTables was given another record"
+        tables = g.js("return Module.halvex.tables")
+        want = key_rows()
+        for i, (got, row) in enumerate(zip(tables["keys"], want)):
+            assert got == row, "key row %d: page %r, table %r" % (i, got, row)
+        assert len(tables["keys"]) == len(want), "%d key rows, the table has %d" % (len(tables["keys"]), len(want))
+        assert tables["buttons"] == {"left": 1, "right": 2, "middle": 16}, tables["buttons"]
+        assert g.js("return __seen.ends.length") == 0, "onEnd while running"
+        ws.key(driver, "keyDown", "KeyQ", "q", 0x51)
+        ends = ws.wait_until(lambda: g.js("return __seen.ends"), "onEnd after Q")
+        assert ends == [[0, None]], "onEnd after Q: %r" % ends
+        print("hand-over: the tables once, %d key rows as the key table has them; Q: onEnd(0, null)" % len(want))
+    with ws.browser(webgl=False) as (driver, _):
+        driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": HAND_OVER})
+        driver.get(url + "halvex.html")
+        ends = ws.wait_until(lambda: driver.execute_script("return __seen.ends"), "onEnd without WebGL", 60)
+        want = [[1, {"step": "create_context", "message": "Can't Create A GL Rendering Context."}]]
+        assert ends == want, "onEnd without WebGL: %r" % ends
+        print("no WebGL: onEnd(1, %r)" % ends[0][1])
+
+
 def main():
     folder = os.path.abspath(sys.argv[1])
     with ws.static_server(folder) as url:
         texture_levels(url)
         lost_context(url)
+        hand_over(url)
     print("web_gl_test: all checks passed")
 
 

@@ -34,6 +34,17 @@ MAPPED = ([("Digit%d" % d, str(d), "%02x" % (0x30 + d)) for d in range(10)] +
 AZERTY = [("KeyQ", "a", "41"), ("KeyW", "z", "5a"), ("KeyZ", "w", "57"), ("Semicolon", "m", "4d"),
           ("KeyM", ",", "")]
 META = 4  # the DevTools protocol's modifier bit for Meta (Cmd)
+
+# Whether the page takes a key's browser action away: (KeyboardEvent.code,
+# key, ctrlKey, metaKey, default prevented). Ctrl+S and Cmd+S are the
+# program's screenshot, so the browser's "Save page" must not open; the
+# browser's other Ctrl shortcuts and its F5 stay.
+BROWSER_ACTIONS = [("KeyS", "s", True, False, True), ("KeyS", "s", False, True, True),
+                   ("ControlLeft", "Control", True, False, True), ("KeyS", "s", False, False, True),
+                   ("Digit4", "4", False, False, True), ("Tab", "Tab", False, False, True),
+                   ("KeyR", "r", True, False, False), ("KeyW", "w", True, False, False),
+                   ("KeyT", "t", True, False, False), ("KeyR", "r", False, True, False),
+                   ("F5", "F5", False, False, False), ("F12", "F12", False, False, False)]
 RUSSIAN = "фисвуапршолдьтщзйкыегмцчня"  # the letters at the positions A..Z
 
 
@@ -133,6 +144,22 @@ def main():
             k.check("Digit1", "1", "31", "after Cmd+S")
             assert "keys: 53" not in after(), "Cmd+S reached the program as a plain S: %r" % after()
             print("Cmd+S: seen as Ctrl+S, never as S alone")
+
+            # Dispatched from the page (no real browser action can follow): the
+            # key's default prevented or not, as the page's own listener left it.
+            wrong = []
+            for code, key, ctrl, meta, prevented in BROWSER_ACTIONS:
+                got = g.js("""const [code, key, ctrl, meta] = arguments, init = {code: code, key: key, ctrlKey: ctrl,
+                                                                          metaKey: meta, cancelable: true};
+                              const kept = window.dispatchEvent(new KeyboardEvent('keydown', init));
+                              window.dispatchEvent(new KeyboardEvent('keyup', init));
+                              return !kept;""", code, key, ctrl, meta)
+                if got != prevented:
+                    wrong.append((code, "Ctrl" if ctrl else "Cmd" if meta else "", "prevented" if got else "left"))
+            assert not wrong, "browser actions: %r" % wrong
+            k.check("Digit1", "1", "31", "after the browser actions")
+            print("browser actions: Ctrl+S and Cmd+S taken from the browser; Ctrl+R, Ctrl+W, Ctrl+T, Cmd+R, F5 "
+                  "and F12 left to it")
 
             for code, key, codes in AZERTY:
                 k.check(code, key, codes, "French layout")

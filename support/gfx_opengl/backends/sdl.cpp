@@ -375,6 +375,9 @@ bool backend_delete_file(const char* name) { return unlink(name) == 0; }
 
 void backend_sleep_ms(unsigned milliseconds) { SDL_Delay(milliseconds); }
 
+// The printed report is all a desktop program leaves.
+void backend_fatal_report(const char*) {}
+
 uint32_t backend_thread_id() { return static_cast<uint32_t>(SDL_ThreadID()); }
 
 int backend_run_program(const char* const* argv) {

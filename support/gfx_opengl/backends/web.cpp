@@ -35,6 +35,10 @@
 //    a pointer warp, unlink, sleeping through Asyncify; files that never replace
 //    another, checked and made in one call.
 //  - pictures: the browser's PNG encoder (web_png.js), ending in a download.
+//  - the page: every number web.js and the page use (event kinds, mouse
+//    button bits, the key-code map, the key table's rows) handed over once at
+//    start-up as Module.halvex.tables; a fatal report's text, with the step of
+//    opening the window that failed, for the page's Module.onEnd.
 // Does not implement:
 //  - always-on-top and minimising (a page cannot), a real pointer warp,
 //    external programs (a page runs none), user folders (none are needed).
@@ -47,25 +51,33 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <span>
+#include <string>
+#include <string_view>
 
 #include "support/gfx_opengl/backend.h"
+#include "support/gfx_opengl/texture.h"
 
 extern "C" int halvex_webgl_create();
 extern "C" void halvex_webgl_present();
 
 // The backend's state, in one record.
 static struct {
+    bool started = false;  // the page side has its tables and listeners
     bool window_open = false;
     bool presented_since_pump = false;
     uint32_t held_buttons = 0;  // as the last pointer event gave them
 } web;
 
-// The kinds of the page's queued events, as web.js's HalvexEvent numbers them.
+// The kinds of the page's queued events, handed to web.js in the tables.
 enum class web_event : int { pointer = 1, wheel = 2, resize = 3, close = 4, focus_gained = 5, focus_lost = 6 };
 
 // The page side (web.js).
 extern "C" {
-void web_listen();
+void web_start(const char* tables_json);
+void web_failed_step(const char* step);
+void web_fatal_report(const char* message);
 void web_canvas_css_size(int* width, int* height);
 void web_set_canvas_size(int width, int height);
 int web_next_event(int* event);
@@ -81,11 +93,172 @@ int web_max_touch_points();
 }
 
 
+// ---- the tables the page side reads ----------------------------------------
+
+namespace {
+
+void append_json_string(std::string& out, std::string_view text) {
+    out += '"';
+    for (char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+            out += escaped;
+        } else {
+            out += c;  // UTF-8 passes as it is
+        }
+    }
+    out += '"';
+}
+
+struct named_number {
+    std::string_view name;
+    int value;
+};
+
+// One "name":value member of the object being written.
+void append_member(std::string& out, std::string_view name, int value) {
+    if (out.back() != '{') out += ',';
+    append_json_string(out, name);
+    out += ':' + std::to_string(value);
+}
+
+void append_json_object(std::string& out, std::string_view name, std::span<const named_number> members) {
+    append_json_string(out, name);
+    out += ":{";
+    for (const named_number& m : members) append_member(out, m.name, m.value);
+    out += '}';
+}
+
+constexpr named_number event_kinds[] = {
+    {"pointer", static_cast<int>(web_event::pointer)},          {"wheel", static_cast<int>(web_event::wheel)},
+    {"resize", static_cast<int>(web_event::resize)},            {"close", static_cast<int>(web_event::close)},
+    {"focusGained", static_cast<int>(web_event::focus_gained)}, {"focusLost", static_cast<int>(web_event::focus_lost)},
+};
+
+constexpr named_number button_bits[] = {
+    {"left", static_cast<int>(mouse_button::left)},
+    {"right", static_cast<int>(mouse_button::right)},
+    {"middle", static_cast<int>(mouse_button::middle)},
+};
+
+const char* use_name(key_use use) {
+    switch (use) {
+    case key_use::held: return "held";
+    case key_use::press: return "press";
+    case key_use::modifier: return "modifier";
+    case key_use::none: return "none";
+    }
+    return "none";
+}
+
+// The sided codes the snapshots carry for the modifier keys; the neutral pump
+// derives the generic Shift, Ctrl and Alt codes from them.
+constexpr named_number sided_modifiers[] = {
+    {"ShiftLeft", vk::lshift}, {"ShiftRight", vk::rshift}, {"ControlLeft", vk::lctrl},
+    {"ControlRight", vk::rctrl}, {"AltLeft", vk::lalt},    {"AltRight", vk::ralt},
+};
+
+// Keys the snapshots carry that no row of the key table names.
+constexpr int numpad0 = 0x60;  // Numpad1 ... Numpad9 follow it
+constexpr named_number untabled_keys[] = {
+    {"Backspace", 0x08},   {"NumpadEnter", vk::enter}, {"PageUp", 0x21},         {"PageDown", 0x22},
+    {"Home", 0x24},        {"Insert", 0x2D},           {"Delete", 0x2E},         {"NumpadMultiply", 0x6A},
+    {"NumpadDecimal", 0x6E}, {"NumpadDivide", 0x6F},
+};
+
+// KeyboardEvent.code -> virtual-key code for every key that is no letter key
+// (letters go by the letter rule, from their positions and what they type);
+// each key once, though the digit and function key rows are in the table
+// and in the runs of codes as well.
+void append_key_codes(std::string& out) {
+    std::map<std::string, int, std::less<>> codes;
+    for (int d = 0; d <= 9; ++d) {
+        codes["Digit" + std::to_string(d)] = '0' + d;
+        codes["Numpad" + std::to_string(d)] = numpad0 + d;
+    }
+    for (int f = 1; f <= 12; ++f) codes["F" + std::to_string(f)] = vk::f1 + f - 1;
+    for (const key_entry& k : keys()) {
+        const bool letter = k.dom_code.size() == 4 && k.dom_code.starts_with("Key");
+        const bool generic_modifier = k.code == vk::shift || k.code == vk::ctrl || k.code == vk::alt;
+        if (!letter && !generic_modifier) codes[std::string(k.dom_code)] = k.code;
+    }
+    for (const named_number& m : sided_modifiers) codes[std::string(m.name)] = m.value;
+    for (const named_number& k : untabled_keys) codes[std::string(k.name)] = k.value;
+    append_json_string(out, "codes");
+    out += ":{";
+    for (const auto& [dom_code, code] : codes) append_member(out, dom_code, code);
+    out += '}';
+}
+
+void append_key_rows(std::string& out) {
+    append_json_string(out, "keys");
+    out += ":[";
+    for (const key_entry& k : keys()) {
+        if (out.back() != '[') out += ',';
+        out += "{\"code\":" + std::to_string(k.code) + ",\"name\":";
+        append_json_string(out, k.name);
+        out += ",\"domCode\":";
+        append_json_string(out, k.dom_code);
+        out += ",\"label\":";
+        append_json_string(out, k.label);
+        out += ",\"action\":";
+        append_json_string(out, k.action);
+        out += ",\"use\":";
+        append_json_string(out, use_name(k.use));
+        out += '}';
+    }
+    out += ']';
+}
+
+std::string page_tables() {
+    std::string out = "{";
+    append_json_object(out, "events", event_kinds);
+    out += ',';
+    append_json_object(out, "buttons", button_bits);
+    out += ',';
+    append_json_object(out, "modifiers", sided_modifiers);
+    out += ',';
+    append_key_codes(out);
+    out += ',';
+    append_key_rows(out);
+    out += '}';
+    return out;
+}
+
+const char* step_name(window_step step) {
+    switch (step) {
+    case window_step::ready: return "ready";
+    case window_step::no_display: return "no_display";
+    case window_step::register_class: return "register_class";
+    case window_step::create_window: return "create_window";
+    case window_step::choose_pixel_format: return "choose_pixel_format";
+    case window_step::set_pixel_format: return "set_pixel_format";
+    case window_step::create_context: return "create_context";
+    case window_step::make_current: return "make_current";
+    }
+    return "";
+}
+
+// A step of opening the window failed: the page hears which, by name, if a
+// fatal report then ends the run.
+window_step failed(window_step step) {
+    web_failed_step(step_name(step));
+    return step;
+}
+
+}  // namespace
+
 // ---- display and window ----------------------------------------------------
 
-// The page is the display: the canvas's place is its own origin.
+// The page is the display: the canvas's place is its own origin. Every run
+// asks this first, so the page side starts here.
 window_step backend_display_bounds(int* x, int* y, int* width, int* height) {
-    web_listen();
+    if (!web.started) web_start(page_tables().c_str());
+    web.started = true;
     *x = 0;
     *y = 0;
     web_canvas_css_size(width, height);
@@ -93,9 +266,8 @@ window_step backend_display_bounds(int* x, int* y, int* width, int* height) {
 }
 
 window_step backend_open_window(const char*, void*, int, int, int width, int height) {
-    web_listen();
     web_set_canvas_size(width, height);
-    if (!halvex_webgl_create()) return window_step::create_context;
+    if (!halvex_webgl_create()) return failed(window_step::create_context);
     web.window_open = true;
     set_viewport(width, height);
     return window_step::ready;
@@ -118,7 +290,6 @@ void backend_use_headless_display() {}
 // ---- events ----------------------------------------------------------------
 
 int backend_dispatch_messages() {
-    web_listen();
     if (!web.presented_since_pump) web_next_animation_frame();
     web.presented_since_pump = false;
     int e[4];
@@ -207,6 +378,9 @@ bool backend_delete_file(const char* name) { return unlink(name) == 0; }
 
 void backend_sleep_ms(unsigned milliseconds) { emscripten_sleep(milliseconds); }
 
+// Kept for the page, which shows it on its end screen.
+void backend_fatal_report(const char* message) { web_fatal_report(message); }
+
 uint32_t backend_thread_id() { return 1; }
 
 // A page runs no other program.
@@ -230,10 +404,10 @@ int backend_rename_new(const char* from, const char* to) {
 }
 
 // web_png.js: the browser's own encoder, off the frame, and a download.
-extern "C" void halvex_web_png(const uint8_t* pixels, int width, int height, const char* name);
+extern "C" void halvex_web_png(const uint8_t* pixels, int width, int height, int stride, const char* name);
 
 bool backend_make_png(const uint8_t* pixels, int width, int height, const char* name) {
-    halvex_web_png(pixels, width, height, name);
+    halvex_web_png(pixels, width, height, texture_stride(width, 3), name);
     return true;
 }
 

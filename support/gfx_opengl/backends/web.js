@@ -1,156 +1,210 @@
 // The browser backend's page side (linked with --js-library beside web.cpp):
 // the page's listeners, the one record of what they saw (Module.halvex), and
 // the calls web.cpp makes into the page. Nothing here decides a rule of the
-// program: keys go to the neutral code as positions, typed letters and
-// Windows virtual-key codes, focus changes as events.
-var LibraryHalvexWeb = {
-  // The kinds of queued page events; web.cpp's web_event has the same values.
-  $HalvexEvent: {pointer: 1, wheel: 2, resize: 3, close: 4, focusGained: 5, focusLost: 6},
-
+// program or owns one of its numbers: keys go to the neutral code as
+// positions, typed letters and Windows virtual-key codes, focus changes as
+// events, and every code, event kind and button bit comes from web.cpp's
+// tables (Module.halvex.tables).
+const LibraryHalvexWeb = {
   // Keys the program does not read, by KeyboardEvent.code, whose browser
   // action stays: F5, F11, F12, and the keys that move or edit. Tab is not
   // among them: it would move the focus off the game. With Ctrl every key is
   // the browser's (Ctrl+R, Ctrl+W, Ctrl+T...) except Ctrl+S, the program's
   // screenshot, and the modifiers.
   $HalvexKept: {
-    codes: ["Backspace", "Enter", "NumpadEnter", "PageUp", "PageDown", "End", "Home", "Insert",
-                    "Delete", "NumpadMultiply", "NumpadDecimal", "NumpadDivide", "Numpad0", "Numpad1", "Numpad2",
-                    "Numpad3", "Numpad4", "Numpad5", "Numpad6", "Numpad7", "Numpad8", "Numpad9", "F2", "F3", "F4",
-                    "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12"],
-    kept: function(key, e) {
-      if (e.ctrlKey || e.metaKey) return !(key.vk >= 0xA0 && key.vk <= 0xA5) && !HalvexKept.isS(key);
+    codes: ['Backspace', 'Enter', 'NumpadEnter', 'PageUp', 'PageDown', 'End', 'Home', 'Insert', 'Delete',
+      'NumpadMultiply', 'NumpadDecimal', 'NumpadDivide', 'Numpad0', 'Numpad1', 'Numpad2', 'Numpad3', 'Numpad4',
+      'Numpad5', 'Numpad6', 'Numpad7', 'Numpad8', 'Numpad9', 'F2', 'F3', 'F4', 'F5', 'F6', 'F7', 'F8', 'F9', 'F10',
+      'F11', 'F12'],
+    kept: function(h, key, e) {
+      if (e.ctrlKey || e.metaKey) return !(e.code in h.tables.modifiers) && !HalvexKept.isS(key);
       return HalvexKept.codes.includes(e.code);
     },
     // The S key, by the letter it types or, where it types none, its place.
-    isS: function(key) { return key.letter === "S" || (key.letter === "" && key.position === 18); },
+    isS: function(key) {
+      return key.letter === 'S' || (key.letter === '' && key.position === 'S'.charCodeAt(0) - 0x41);
+    },
   },
 
-  // Installs the listeners once, and the page's Module.onEnd(status) for when
-  // the program's run ends. Events wait in queue until the next pump; keys
-  // live in down (code -> key) and tapped (released before any snapshot saw
-  // them); layout holds the Latin letter typed at each of the 26 letter
-  // positions, "?" until known.
-  web_listen__deps: ["$HalvexEvent", "$HalvexKept"],
-  web_listen: function() {
-    if (Module.halvex) return;
-    const canvas = Module["canvas"];
-    const h = Module.halvex = {queue: [], down: new Map(), tapped: [], layout: new Array(26).fill("?"),
-                               lastPump: performance.now(), hiddenTotal: 0,
-                               hiddenSince: document.hidden ? performance.now() : -1};
-    const E = HalvexEvent;
-    const named = {
-      Backspace: 0x08, Tab: 0x09, Enter: 0x0D, NumpadEnter: 0x0D, Escape: 0x1B, Space: 0x20,
-      PageUp: 0x21, PageDown: 0x22, End: 0x23, Home: 0x24, ArrowLeft: 0x25, ArrowUp: 0x26,
-      ArrowRight: 0x27, ArrowDown: 0x28, Insert: 0x2D, Delete: 0x2E, NumpadMultiply: 0x6A,
-      NumpadAdd: 0x6B, NumpadSubtract: 0x6D, NumpadDecimal: 0x6E, NumpadDivide: 0x6F,
-      ShiftLeft: 0xA0, ShiftRight: 0xA1, ControlLeft: 0xA2, ControlRight: 0xA3, AltLeft: 0xA4, AltRight: 0xA5,
-      Equal: 0xBB, Minus: 0xBD
-    };
+  // The page side's pieces, each installed once by web_start.
+  $HalvexPage__deps: ['$HalvexKept'],
+  $HalvexPage: {
+    // ---- the record ---------------------------------------------------------
+    // Events wait in queue until the next pump; keys live in down (code ->
+    // key) and tapped (released before any snapshot saw them); layout holds
+    // the Latin letter typed at each of the 26 letter positions, '?' until
+    // known.
+    record: function(tables) {
+      return Module.halvex = {
+        tables: tables, queue: [], down: new Map(), tapped: [], layout: new Array(26).fill('?'),
+        lastPump: performance.now(), hiddenTotal: 0, hiddenSince: document.hidden ? performance.now() : -1,
+        failedStep: '', failure: null, ended: false,
+      };
+    },
+
+    // ---- keys ---------------------------------------------------------------
     // A key as the program sees it: the code of a key that is no letter key,
     // its letter position (0 for KeyA ... 25 for KeyZ, else -1) and the Latin
-    // letter it types ("" for none). Null for a key the program ignores.
-    const keyOf = (e) => {
-      const c = e.code;
-      let vk = 0, m;
-      if (c in named) vk = named[c];
-      else if ((m = /^Digit([0-9])$/.exec(c))) vk = 0x30 + +m[1];
-      else if ((m = /^Numpad([0-9])$/.exec(c))) vk = 0x60 + +m[1];
-      else if ((m = /^F([1-9]|1[0-2])$/.exec(c))) vk = 0x6F + +m[1];
-      m = /^Key([A-Z])$/.exec(c);
+    // letter it types ('' for none). Null for a key the program ignores.
+    keyOf: function(h, e) {
+      const vk = h.tables.codes[e.code] || 0;
+      const m = /^Key([A-Z])$/.exec(e.code);
       const position = m ? m[1].charCodeAt(0) - 0x41 : -1;
-      const letter = /^[a-zA-Z]$/.test(e.key) ? e.key.toUpperCase() : "";
+      const letter = /^[a-zA-Z]$/.test(e.key) ? e.key.toUpperCase() : '';
       if (position >= 0) h.layout[position] = letter;
-      if (vk === 0 && position < 0 && letter === "") return null;
+      if (vk === 0 && position < 0 && letter === '') return null;
       return {vk: vk, position: position, letter: letter};
-    };
-    if (navigator.keyboard && navigator.keyboard.getLayoutMap) {
+    },
+
+    // The letters of the layout, where the browser can tell them before any
+    // key is pressed.
+    readLayout: function(h) {
+      if (!navigator.keyboard || !navigator.keyboard.getLayoutMap) return;
       navigator.keyboard.getLayoutMap().then((map) => {
         for (let p = 0; p < 26; p++) {
-          const typed = map.get("Key" + String.fromCharCode(0x41 + p));
-          if (typed !== undefined && h.layout[p] === "?")
-            h.layout[p] = /^[a-zA-Z]$/.test(typed) ? typed.toUpperCase() : "";
+          const typed = map.get('Key' + String.fromCharCode(0x41 + p));
+          if (typed === undefined || h.layout[p] !== '?') continue;
+          h.layout[p] = /^[a-zA-Z]$/.test(typed) ? typed.toUpperCase() : '';
         }
       }, () => {});
-    }
+    },
+
     // While the program runs every key is the game's, wherever the page's
     // focus is: the page has no field to type into.
-    window.addEventListener("keydown", (e) => {
-      const key = keyOf(e);
-      if (!key || h.ended) return;
-      // Cmd (a Mac's Ctrl) with S saves as Ctrl+S does. Keys let go while
-      // Cmd is down send no key-up on a Mac, so they count once, as a tap,
-      // and every other Cmd shortcut stays the browser's.
-      if (e.metaKey) {
-        if (!HalvexKept.isS(key)) return;
-        e.preventDefault();
-        h.tapped.push({vk: 0xA2, position: -1, letter: ""}, key);
-        return;
-      }
-      if (!HalvexKept.kept(key, e)) e.preventDefault();
-      if (!e.repeat && !h.down.has(e.code)) h.down.set(e.code, key);
-    });
-    window.addEventListener("keyup", (e) => {
-      const key = h.down.get(e.code);
-      if (key === undefined) return;
-      h.down.delete(e.code);
-      h.tapped.push(key);
-    });
+    listenKeys: function(h) {
+      window.addEventListener('keydown', (e) => {
+        const key = HalvexPage.keyOf(h, e);
+        if (!key || h.ended) return;
+        // Cmd (a Mac's Ctrl) with S saves as Ctrl+S does. Keys let go while
+        // Cmd is down send no key-up on a Mac, so they count once, as a tap,
+        // and every other Cmd shortcut stays the browser's.
+        if (e.metaKey) {
+          if (!HalvexKept.isS(key)) return;
+          e.preventDefault();
+          h.tapped.push({vk: h.tables.codes.ControlLeft, position: -1, letter: ''}, key);
+          return;
+        }
+        if (!HalvexKept.kept(h, key, e)) e.preventDefault();
+        if (!e.repeat && !h.down.has(e.code)) h.down.set(e.code, key);
+      });
+      window.addEventListener('keyup', (e) => {
+        const key = h.down.get(e.code);
+        if (key === undefined) return;
+        h.down.delete(e.code);
+        h.tapped.push(key);
+      });
+    },
+
+    // ---- focus --------------------------------------------------------------
     // Keys let go of while the page has no focus never send their key-up, so
     // they are forgotten here; letting go of them is the program's own rule.
-    window.addEventListener("blur", () => { h.down.clear(); h.queue.push([E.focusLost, 0, 0, 0]); });
-    window.addEventListener("focus", () => h.queue.push([E.focusGained, 0, 0, 0]));
-    // Mouse buttons held: left 1, right 2, middle 16 (mouse_button in backend.h).
-    const bits = (b) => (b & 1 ? 1 : 0) | (b & 2 ? 2 : 0) | (b & 4 ? 16 : 0);
-    const pointer = (e) => {
-      const r = canvas.getBoundingClientRect();
-      const x = Math.round((e.clientX - r.left) * canvas.width / Math.max(r.width, 1));
-      const y = Math.round((e.clientY - r.top) * canvas.height / Math.max(r.height, 1));
-      // A press made on the page is seen arriving as a mouse would: first
-      // at that spot with the button still up. A finger has no hover of its
-      // own, and without this its first touch would count as a button held
-      // since before the program started.
-      if (e.type === "pointerdown") h.queue.push([E.pointer, x, y, bits(e.buttons & ~[1, 4, 2][e.button])]);
-      h.queue.push([E.pointer, x, y, bits(e.buttons)]);
-    };
-    canvas.style.touchAction = "none";
-    for (const type of ["pointermove", "pointerdown", "pointerup", "pointercancel"])
-      canvas.addEventListener(type, (e) => {
-        if (type === "pointerdown") { canvas.focus(); canvas.setPointerCapture(e.pointerId); }
-        pointer(e);
-        e.preventDefault();
+    listenFocus: function(h) {
+      const E = h.tables.events;
+      window.addEventListener('blur', () => {
+        h.down.clear();
+        h.queue.push([E.focusLost, 0, 0, 0]);
       });
-    canvas.addEventListener("contextmenu", (e) => e.preventDefault());
-    canvas.addEventListener("wheel", (e) => {
-      e.preventDefault();
-      if (e.deltaY !== 0) h.queue.push([E.wheel, e.deltaY < 0 ? 1 : -1, 0, 0]);
-    }, {passive: false});
-    const resized = () => { if (!h.queue.some((q) => q[0] === E.resize)) h.queue.push([E.resize, 0, 0, 0]); };
-    // The canvas's own box, not only the window: its size can change with no
-    // window resize (the first layout settling, full screen, the page's own
-    // styles), and a drawable left at an old size is shown stretched. The
-    // window's resize still counts, for a change of pixel ratio (zoom).
-    new ResizeObserver(resized).observe(canvas);
-    window.addEventListener("resize", resized);
-    document.addEventListener("fullscreenchange", resized);
-    // A page kept for the back and forward buttons comes back running; only
-    // one really closing ends the run.
-    window.addEventListener("pagehide", (e) => { if (!e.persisted) h.queue.push([E.close, 0, 0, 0]); });
-    document.addEventListener("visibilitychange", () => {
-      const now = performance.now();
-      if (document.hidden) h.hiddenSince = now;
-      else if (h.hiddenSince >= 0) { h.hiddenTotal += now - h.hiddenSince; h.hiddenSince = -1; }
-    });
-    canvas.tabIndex = 0;
-    canvas.focus();
-    // The program's end: its main returning (the status), exit() (an
-    // ExitStatus), or a crash, which is also left on the console.
-    const page_end = Module["onEnd"] || (() => {});
-    const end = (status) => { h.ended = true; page_end(status); };
-    Asyncify.whenDone().then((status) => end(status | 0), (e) => {
-      if (e && e.name === "ExitStatus") return end(e.status);
-      console.error(e);
-      end(1);
-    });
+      window.addEventListener('focus', () => h.queue.push([E.focusGained, 0, 0, 0]));
+    },
+
+    // ---- pointer and wheel --------------------------------------------------
+    listenPointer: function(h, canvas) {
+      const E = h.tables.events, B = h.tables.buttons;
+      // PointerEvent.buttons: 1 left, 2 right, 4 middle; PointerEvent.button:
+      // 0 left, 1 middle, 2 right.
+      const bits = (b) => (b & 1 ? B.left : 0) | (b & 2 ? B.right : 0) | (b & 4 ? B.middle : 0);
+      const pointer = (e) => {
+        const r = canvas.getBoundingClientRect();
+        const x = Math.round((e.clientX - r.left) * canvas.width / Math.max(r.width, 1));
+        const y = Math.round((e.clientY - r.top) * canvas.height / Math.max(r.height, 1));
+        // A press made on the page is seen arriving as a mouse would: first
+        // at that spot with the button still up. A finger has no hover of its
+        // own, and without this its first touch would count as a button held
+        // since before the program started.
+        if (e.type === 'pointerdown') h.queue.push([E.pointer, x, y, bits(e.buttons & ~[1, 4, 2][e.button])]);
+        h.queue.push([E.pointer, x, y, bits(e.buttons)]);
+      };
+      canvas.style.touchAction = 'none';
+      for (const type of ['pointermove', 'pointerdown', 'pointerup', 'pointercancel']) {
+        canvas.addEventListener(type, (e) => {
+          if (type === 'pointerdown') {
+            canvas.focus();
+            canvas.setPointerCapture(e.pointerId);
+          }
+          pointer(e);
+          e.preventDefault();
+        });
+      }
+      canvas.addEventListener('contextmenu', (e) => e.preventDefault());
+      canvas.addEventListener('wheel', (e) => {
+        e.preventDefault();
+        if (e.deltaY !== 0) h.queue.push([E.wheel, e.deltaY < 0 ? 1 : -1, 0, 0]);
+      }, {passive: false});
+    },
+
+    // ---- the page: its size, its closing, its visibility ---------------------
+    listenPage: function(h, canvas) {
+      const E = h.tables.events;
+      const resized = () => {
+        if (!h.queue.some((q) => q[0] === E.resize)) h.queue.push([E.resize, 0, 0, 0]);
+      };
+      // The canvas's own box, not only the window: its size can change with no
+      // window resize (the first layout settling, full screen, the page's own
+      // styles), and a drawable left at an old size is shown stretched. The
+      // window's resize still counts, for a change of pixel ratio (zoom).
+      new ResizeObserver(resized).observe(canvas);
+      window.addEventListener('resize', resized);
+      document.addEventListener('fullscreenchange', resized);
+      // A page kept for the back and forward buttons comes back running; only
+      // one really closing ends the run.
+      window.addEventListener('pagehide', (e) => {
+        if (!e.persisted) h.queue.push([E.close, 0, 0, 0]);
+      });
+      document.addEventListener('visibilitychange', () => {
+        const now = performance.now();
+        if (document.hidden) {
+          h.hiddenSince = now;
+        } else if (h.hiddenSince >= 0) {
+          h.hiddenTotal += now - h.hiddenSince;
+          h.hiddenSince = -1;
+        }
+      });
+      canvas.tabIndex = 0;
+      canvas.focus();
+    },
+
+    // ---- the end of the run -------------------------------------------------
+    // Its main returning (the status), exit() (an ExitStatus), or a crash,
+    // which is also left on the console. The page's Module.onEnd(status,
+    // failure) hears of it: failure null unless a fatal report ended the run,
+    // else {step, message}.
+    hookEnd: function(h) {
+      const end = (status) => {
+        h.ended = true;
+        if (Module['onEnd']) Module['onEnd'](status, h.failure);
+      };
+      Asyncify.whenDone().then((status) => end(status | 0), (e) => {
+        if (e && e.name === 'ExitStatus') return end(e.status);
+        console.error(e);
+        end(1);
+      });
+    },
+  },
+
+  // Once, as the program starts: the record with web.cpp's tables (JSON),
+  // handed to the page's Module.onTables(tables) if it has one; then the
+  // listeners and the hook for the run's end.
+  web_start__deps: ['$HalvexPage'],
+  web_start: function(tablesJson) {
+    const canvas = Module['canvas'];
+    const h = HalvexPage.record(JSON.parse(UTF8ToString(tablesJson)));
+    if (Module['onTables']) Module['onTables'](h.tables);
+    HalvexPage.readLayout(h);
+    HalvexPage.listenKeys(h);
+    HalvexPage.listenFocus(h);
+    HalvexPage.listenPointer(h, canvas);
+    HalvexPage.listenPage(h, canvas);
+    HalvexPage.hookEnd(h);
   },
 
   // The drawable for the canvas's box. The fonts and the layout have fixed
@@ -159,7 +213,7 @@ var LibraryHalvexWeb = {
   // would make every text a half or a third as large at a pixel ratio of 2 or
   // 3), and as wide as the box's shape makes it.
   web_canvas_css_size: function(width, height) {
-    const r = Module["canvas"].getBoundingClientRect();
+    const r = Module['canvas'].getBoundingClientRect();
     let w = 0, h = 0;
     if (r.width >= 1 && r.height >= 1) {
       h = Math.min(Math.max(Math.round(r.height), 540), 1080);
@@ -172,11 +226,20 @@ var LibraryHalvexWeb = {
   // Sizes the drawable; the canvas's CSS box stays as the page made it, and a
   // whole number of device pixels to a drawable pixel is shown sharp.
   web_set_canvas_size: function(width, height) {
-    const canvas = Module["canvas"];
+    const canvas = Module['canvas'];
     if (canvas.width !== width) canvas.width = width;
     if (canvas.height !== height) canvas.height = height;
     const scale = canvas.getBoundingClientRect().height * (window.devicePixelRatio || 1) / Math.max(height, 1);
-    canvas.style.imageRendering = scale > 1.01 && Math.abs(scale - Math.round(scale)) < 0.01 ? "pixelated" : "";
+    canvas.style.imageRendering = scale > 1.01 && Math.abs(scale - Math.round(scale)) < 0.01 ? 'pixelated' : '';
+  },
+
+  // The step of opening the window that failed, by its name in window_step.
+  web_failed_step: function(step) { Module.halvex.failedStep = UTF8ToString(step); },
+
+  // A fatal report is ending the run: kept for the page's onEnd.
+  web_fatal_report: function(message) {
+    const h = Module.halvex;
+    if (h) h.failure = {step: h.failedStep, message: UTF8ToString(message)};
   },
 
   // The next queued event as {kind, a, b, c}; 0 when there is none.
@@ -187,8 +250,10 @@ var LibraryHalvexWeb = {
     return 1;
   },
 
-  web_queue_pointer__deps: ["$HalvexEvent"],
-  web_queue_pointer: function(x, y, buttons) { Module.halvex.queue.push([HalvexEvent.pointer, x, y, buttons]); },
+  web_queue_pointer: function(x, y, buttons) {
+    const h = Module.halvex;
+    h.queue.push([h.tables.events.pointer, x, y, buttons]);
+  },
 
   // The keys down and those tapped since the last snapshot: codes of keys
   // that are no letter keys into state, letter keys as (position, letter)
@@ -199,16 +264,16 @@ var LibraryHalvexWeb = {
     let count = 0;
     const add = (key) => {
       if (key.vk) HEAPU8[state + key.vk] = 0x80;
-      if ((key.position >= 0 || key.letter !== "") && count < max) {
+      if ((key.position >= 0 || key.letter !== '') && count < max) {
         HEAP32[(held >> 2) + 2 * count] = key.position;
-        HEAP32[(held >> 2) + 2 * count + 1] = key.letter === "" ? 0 : key.letter.charCodeAt(0);
+        HEAP32[(held >> 2) + 2 * count + 1] = key.letter === '' ? 0 : key.letter.charCodeAt(0);
         count++;
       }
     };
     h.down.forEach(add);
     h.tapped.forEach(add);
     h.tapped = [];
-    for (let p = 0; p < 26; p++) HEAPU8[layout + p] = h.layout[p] === "" ? 0 : h.layout[p].charCodeAt(0);
+    for (let p = 0; p < 26; p++) HEAPU8[layout + p] = h.layout[p] === '' ? 0 : h.layout[p].charCodeAt(0);
     return count;
   },
 
@@ -239,7 +304,7 @@ var LibraryHalvexWeb = {
 
   web_page_hidden: function() { return document.hidden ? 1 : 0; },
 
-  web_show_cursor: function(shown) { Module["canvas"].style.cursor = shown ? "" : "none"; },
+  web_show_cursor: function(shown) { Module['canvas'].style.cursor = shown ? '' : 'none'; },
 
   web_max_touch_points: function() { return navigator.maxTouchPoints || 0; },
 };

@@ -47,10 +47,7 @@
 #include <emscripten.h>
 
 #include "support/gfx_opengl/gl.h"
-
-#ifndef GL_LUMINANCE_ALPHA
-#define GL_LUMINANCE_ALPHA 0x190A
-#endif
+#include "support/gfx_opengl/texture.h"
 
 // One vertex as WebGL reads it. web_gl.js takes the stride and the offsets
 // from here (hgl_create), so this is the layout's one definition. The colour
@@ -64,7 +61,8 @@ struct gl_vertex {
 
 extern "C" {
 // web_gl.js
-int hgl_create(int stride, int colour_offset, int uv_offset, int quads_per_draw);
+int hgl_create(int stride, int colour_offset, int uv_offset, int quads_per_draw, int changed_blend, int changed_blend_func,
+               int changed_texture, int changed_matrix, int draw_quads, int draw_quad_strip);
 void hgl_draw(const gl_vertex* vertices, int mode, int first, int count, int indexed, int index_count, int changed,
               int blend, int src, int dst, int texture, float bias, const float* matrix);
 void hgl_clear(float r, float g, float b, float a);
@@ -80,7 +78,8 @@ void hgl_version(char* buffer, int size);
 
 namespace {
 
-// The draw's state bits that hgl_draw is told have changed.
+// The draw's state bits that hgl_draw is told have changed, and its kinds of
+// draw; web_gl.js is given them by hgl_create.
 enum : int { changed_blend = 1, changed_blend_func = 2, changed_texture = 4, changed_matrix = 8 };
 enum : int { draw_arrays = 0, draw_quads = 1, draw_quad_strip = 2 };
 // What the fixed index buffer holds: the most quads one draw reaches with
@@ -311,7 +310,9 @@ extern "C" {
 
 // Made once, at the window's opening: 1 when WebGL is ready.
 int halvex_webgl_create() {
-    if (!hgl_create(sizeof(gl_vertex), offsetof(gl_vertex, rgba), offsetof(gl_vertex, s), quads_per_draw)) return 0;
+    if (!hgl_create(sizeof(gl_vertex), offsetof(gl_vertex, rgba), offsetof(gl_vertex, s), quads_per_draw, changed_blend,
+                    changed_blend_func, changed_texture, changed_matrix, draw_quads, draw_quad_strip))
+        return 0;
     gl.modelview.assign(1, identity());
     gl.projection.assign(1, identity());
     gl.combined_stale = true;
@@ -527,7 +528,7 @@ void glTexImage2D(GLenum, GLint level, GLint internal, GLsizei width, GLsizei he
     l.height = height;
     l.internal = internal;
     l.format = static_cast<int>(format);
-    const size_t stride = static_cast<size_t>((width * components + 3) & ~3);
+    const size_t stride = static_cast<size_t>(texture_stride(width, components));
     const size_t bytes = height > 0 ? stride * static_cast<size_t>(height - 1) + static_cast<size_t>(width * components) : 0;
     const auto* from = static_cast<const uint8_t*>(pixels);
     if (from)
@@ -569,7 +570,7 @@ void glReadPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format
     rgba.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
     hgl_read_pixels(x, y, width, height, rgba.data());
     const int components = format == GL_RGBA ? 4 : 3;
-    const size_t stride = (static_cast<size_t>(width) * components + 3) & ~size_t{3};
+    const size_t stride = static_cast<size_t>(texture_stride(width, components));
     const int red = format == GL_BGR ? 2 : 0, blue = 2 - red;
     const uint8_t* in = rgba.data();
     for (int row = 0; row < height; ++row) {

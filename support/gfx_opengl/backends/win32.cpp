@@ -256,6 +256,9 @@ bool backend_delete_file(const char* name) { return DeleteFileA(name) != 0; }
 
 void backend_sleep_ms(unsigned milliseconds) { Sleep(milliseconds); }
 
+// The printed report is all a desktop program leaves.
+void backend_fatal_report(const char*) {}
+
 uint32_t backend_thread_id() { return GetCurrentThreadId(); }
 
 // The full path of a program by the system's search order (the program's
