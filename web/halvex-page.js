@@ -23,14 +23,16 @@
   // Each control presses its key through a KeyboardEvent with the key's code,
   // so the program's keyboard snapshot cannot tell a finger from a key.
   // KeyboardEvent.key of the keys whose key is not their name's letter or digit.
-  const keyValues = {Space: ' ', ShiftLeft: 'Shift', ControlLeft: 'Control', AltLeft: 'Alt', NumpadAdd: '+',
-                     NumpadSubtract: '-'};
+  const keyValues = {
+    Space: ' ', ShiftLeft: 'Shift', ControlLeft: 'Control', AltLeft: 'Alt', NumpadAdd: '+', NumpadSubtract: '-',
+  };
 
   function sendKey(type, row, ctrl) {
     const key = row.name.length === 1 ? row.name.toLowerCase() : keyValues[row.domCode] || row.domCode;
-    window.dispatchEvent(new KeyboardEvent(type, {code: row.domCode, key: key, ctrlKey: !!ctrl,
-                                                  shiftKey: row.domCode === 'ShiftLeft', bubbles: true,
-                                                  cancelable: true}));
+    window.dispatchEvent(new KeyboardEvent(type, {
+      code: row.domCode, key: key, ctrlKey: !!ctrl, shiftKey: row.domCode === 'ShiftLeft', bubbles: true,
+      cancelable: true,
+    }));
   }
 
   // A key, or a chord whose first key is the modifier: pressed in order, let
@@ -192,7 +194,7 @@
       const k = beside ? i : i - box.columns * right, across = beside ? box.columns : below;
       const x = (beside ? box.w : 0) + EDGE + (k % across) * PITCH;
       place(b, x, (beside ? 0 : box.h + box.text) + EDGE + Math.floor(k / across) * PITCH, PITCH - GAP,
-            PITCH - GAP);
+        PITCH - GAP);
     });
     document.body.classList.toggle('corner-in-grid', cells.length > 0);
     lastBox = box;
@@ -353,10 +355,10 @@
     if (!failure && status === 0) return finish('Halvex: ended', 'Halvex has ended.', '', [], 'Play again');
     const printed = output.join('\n').trim() || (failure ? failure.message : '');
     finish('Halvex: failed', 'Halvex could not run in this browser.', printed,
-           [failure && graphicsSteps.includes(failure.step)
-             ? 'This browser gave the page no WebGL graphics. Try another browser, or turn on hardware ' +
-               'acceleration (graphics acceleration) in this browser\'s settings and press Try again.'
-             : 'Press Try again; if the same happens, try another browser.'], 'Try again');
+      [failure && graphicsSteps.includes(failure.step)
+        ? 'This browser gave the page no WebGL graphics. Try another browser, or turn on hardware ' +
+          'acceleration (graphics acceleration) in this browser\'s settings and press Try again.'
+        : 'Press Try again; if the same happens, try another browser.'], 'Try again');
   }
 
   // A part of the page that could not be loaded: say which, and what to do.
@@ -365,13 +367,13 @@
     if (over) return;
     if (location.protocol !== 'file:')
       return finish('Halvex: not loaded', 'Halvex could not load ' + part + '.', why || '',
-                    ['Check the network connection and press Reload.'], 'Reload');
+        ['Check the network connection and press Reload.'], 'Reload');
     const link = document.createElement('a');
     link.href = 'halvex-standalone.html';
     link.textContent = 'halvex-standalone.html';
     finish('Halvex: not loaded', 'Halvex could not load ' + part + '.', why || '',
-           ['A page opened from a file may not load the rest of the game. Open ', link,
-            ' (the game in one file) instead, or serve this folder over http.'], '');
+      ['A page opened from a file may not load the rest of the game. Open ', link,
+        ' (the game in one file) instead, or serve this folder over http.'], '');
   }
 
   function loadingAndEnd() {
