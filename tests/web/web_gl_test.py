@@ -12,9 +12,7 @@
   Module.onEnd: (0, null) after Q, (1, {step: 'create_context', message})
   when the browser gives no WebGL.
 Called as: web_gl_test.py <folder with halvex.html, halvex.js, halvex.wasm>"""
-import codecs
 import os
-import re
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -124,27 +122,6 @@ def lost_context(url):
         print("lost context, return failed: %r" % text)
 
 
-KEY_TABLE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support", "gfx_opengl",
-                         "key_table.h")
-ROW = re.compile(r'\{([^,{}]+), "([^"]*)", "([^"]*)", "((?:[^"\\]|\\.)*)", "((?:[^"\\]|\\.)*)", key_use::(\w+)\}')
-
-
-def key_rows():
-    """The key table's rows as the page must get them, read from the header."""
-    with open(KEY_TABLE, encoding="utf-8") as f:
-        text = f.read()
-    constants = {name: int(value, 16) for name, value in re.findall(r"\b(\w+) = (0x[0-9A-Fa-f]+)", text)}
-    c_string = lambda s: codecs.escape_decode(s.encode())[0].decode("utf-8")  # noqa: E731
-    rows = []
-    for code, name, dom, label, action, use in ROW.findall(text):
-        code = code.strip()
-        value = ord(code[1]) if code.startswith("'") else constants[code[len("vk::"):]]
-        rows.append({"code": value, "name": name, "domCode": dom, "label": c_string(label),
-                     "action": c_string(action), "use": use})
-    assert len(rows) > 30, "the key table's rows were not found in %s" % KEY_TABLE
-    return rows
-
-
 # Before the page's scripts: every onTables and onEnd call recorded, the
 # page's own handlers still called.
 HAND_OVER = """
@@ -169,7 +146,7 @@ def hand_over(url):
             "return __seen.tables.length")
         assert g.js("return __seen.tables[0] === Module.halvex.tables"), "onTables was given another record"
         tables = g.js("return Module.halvex.tables")
-        want = key_rows()
+        want = ws.key_tables()["keys"]
         for i, (got, row) in enumerate(zip(tables["keys"], want)):
             assert got == row, "key row %d: page %r, table %r" % (i, got, row)
         assert len(tables["keys"]) == len(want), "%d key rows, the table has %d" % (len(tables["keys"]), len(want))

@@ -236,19 +236,11 @@ def key_tables():
     return {"keys": keys}
 
 
-def hand_tables(driver):
-    """Gives the page the key table where the program did not hand it over
-    itself (a build from before the program did)."""
-    driver.execute_script("if (!Module.halvex.tables) { Module.halvex.tables = arguments[0];"
-                          " Module.onTables(arguments[0]); }", key_tables())
-
-
 def open_game(driver, url, page="halvex.html"):
     """Loads the page and installs the frame hook; returns once frames come."""
     driver.get(url + page)
     wait_until(lambda: driver.execute_script("return typeof Module === 'object' && !!Module.halvex"),
                "the program to start")
-    hand_tables(driver)
     driver.execute_script(PAGE_HOOK)
     wait_until(lambda: driver.execute_script("return window.__halvex.frames") > 2, "frames")
 
