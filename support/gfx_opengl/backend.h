@@ -22,7 +22,8 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "gfx_opengl.h"
+#include "services.h"
+#include "window.h"
 
 // ---- display and window ----------------------------------------------------
 // The primary display's bounds on the desktop, in physical pixels: its top-left
@@ -35,7 +36,6 @@ window_step backend_open_window(const char* title, void* instance, int x, int y,
 void backend_swap_buffers();
 void backend_release_context();
 void backend_show_cursor(bool shown);
-void backend_use_headless_display();
 
 // ---- events ----------------------------------------------------------------
 // Drains waiting messages without blocking; 0 when the quit message arrived.
@@ -53,17 +53,12 @@ int64_t backend_counter();
 uint32_t backend_tick_count();
 
 // ---- services --------------------------------------------------------------
-void* backend_gl_proc_address(const char* name);
+// The backend also defines every service of services.h but program_folder,
+// set_working_dir_to_program_folder and detect_touch_screen, which are
+// worked out from these two:
 bool backend_program_path(char* buffer, unsigned size);
-bool backend_set_current_dir(const char* path);
 enum class touch_screen { none, single, multi };  // a touch screen taking one or several touches
 touch_screen backend_touch_screen();
-void backend_set_cursor_pos(int x, int y);
-bool backend_delete_file(const char* name);
-void backend_sleep_ms(unsigned milliseconds);
-uint32_t backend_thread_id();
-int backend_run_program(const char* const* argv);
-bool backend_program_on_path(const char* name);
 // The user's folder of that kind as the OS itself records it (Windows: the
 // local application data and Pictures known folders), whether or not it exists
 // yet, as a path the C file functions take. False where the OS keeps no such

@@ -16,7 +16,7 @@
 #include <string>
 
 #include "support/gfx_opengl/backend.h"
-#include "support/gfx_opengl/gfx_opengl.h"
+#include "support/gfx_opengl/services.h"
 
 // The backend's decoding of GetSystemMetrics(SM_DIGITIZER).
 touch_screen touch_from_digitizer(int flags);
