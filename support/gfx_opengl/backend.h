@@ -1,20 +1,22 @@
-// The contract every platform backend implements, and nothing else.
+// The contract every platform backend implements.
 //
 // A backend is one file in backends/ (sdl.cpp for Linux, win32.cpp for
 // Windows, web.cpp for the browser, with its JavaScript in .js library files
-// beside it), chosen at build time by the HALVEX_BACKEND cache variable. It
-// translates its platform's events into the neutral types below and carries
-// out the calls of this header; every rule that can be said without an OS
-// call (key snapshots, press and held, the mouse latch, wheel bits, focus
-// loss, the letter-layout rule, Alt+Tab, the viewport, the fatal messages)
-// lives once in the neutral files and is not repeated here.
+// beside it, null.cpp for none), chosen at build time by the HALVEX_BACKEND
+// cache variable. It translates its platform's events into the neutral types
+// below and carries out the calls of this header; every rule that can be said
+// without an OS call (key snapshots, press and held, the mouse latch, wheel
+// bits, focus loss, the letter-layout rule, Alt+Tab, the viewport, the fatal
+// messages) lives once in the neutral files and is not repeated here.
 //
-// To add a backend: copy the fake backend of the unit tests
-// (tests/unit/fake_backend.h), which defines every function below with no OS
-// at all, into backends/<name>.cpp; replace each function's body with the
-// platform's calls; open the file with the list of what it implements and
-// what it does not, as the others do; add the platform's libraries in
-// support/gfx_opengl/CMakeLists.txt; build with -DHALVEX_BACKEND=<name>.
+// To add a backend: copy the null backend (backends/null.cpp), which defines
+// every function below and the services of services.h with no OS at all and
+// builds and runs headless, into backends/<name>.cpp; replace each
+// function's body with the platform's calls; keep its opening list of what it
+// implements and what it does not up to date, as the others do; add the
+// platform's libraries in support/gfx_opengl/CMakeLists.txt (and its entry
+// point, if the platform does not start programs at main); build with
+// -DHALVEX_BACKEND=<name>.
 //
 // While dispatching, a backend calls back into the neutral code only through
 // set_viewport, run_close_sequence and the input_* entry points at the end.

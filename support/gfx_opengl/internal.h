@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 
+#include "backend.h"
 #include "files.h"
 
 // The keyboard snapshots, indexed by Windows virtual-key code; bit 7 set
@@ -22,3 +23,6 @@ extern saved_picture last_capture;
 // whether to convert it.
 extern const char* frame_capture_name;
 extern bool frame_capture_png;
+
+// The Win32 backend's reading of the digitizer flags GetSystemMetrics gives.
+touch_screen touch_from_digitizer(int flags);

@@ -1,5 +1,6 @@
 // The Win32 backend (64-bit Windows, on the Win32 and WGL calls themselves):
-// the functions of backend.h and nothing else.
+// the functions of backend.h and nothing else (the program's entry point,
+// WinMain, is win32_main.cpp).
 //
 // Implements:
 //  - display and window: DPI awareness (SetProcessDPIAware, looked up in
@@ -26,8 +27,6 @@
 //    the file calls take (UTF-8 under the program's manifest); files that
 //    never replace another (CreateFileA with CREATE_NEW, MoveFileExA without
 //    MOVEFILE_REPLACE_EXISTING); pictures as files, converted by `magick`.
-//  - outside backend.h, for WinMain only: standard output and error pointed
-//    at the console the program was started from.
 // Does not implement:
 //  - display-mode changes: the window takes the display as it is, and the
 //    close sequence only restores the registry mode for safety.
@@ -49,6 +48,7 @@
 #include <string>
 
 #include "support/gfx_opengl/backend.h"
+#include "support/gfx_opengl/internal.h"
 
 static HWND main_window = nullptr;
 static HDC window_dc = nullptr;
@@ -382,15 +382,4 @@ bool backend_make_png(const uint8_t*, int, int, const char*) { return false; }
 const char* const* backend_png_converters() {
     static const char* const converters[] = {"magick", nullptr};
     return converters;
-}
-
-// Declared by WinMain's file, not in backend.h: only a GUI program on Windows
-// starts without a console. Started from one, the program prints --help and
-// --version into it; output already sent to a file or pipe stays there.
-void backend_attach_parent_console() {
-    if (!AttachConsole(ATTACH_PARENT_PROCESS)) return;
-    if (!GetStdHandle(STD_OUTPUT_HANDLE) || GetFileType(GetStdHandle(STD_OUTPUT_HANDLE)) == FILE_TYPE_UNKNOWN)
-        std::freopen("CONOUT$", "w", stdout);
-    if (!GetStdHandle(STD_ERROR_HANDLE) || GetFileType(GetStdHandle(STD_ERROR_HANDLE)) == FILE_TYPE_UNKNOWN)
-        std::freopen("CONOUT$", "w", stderr);
 }

@@ -2,10 +2,8 @@
 // program directly with arguments that survive the C runtime's command-line
 // parsing, its exit status, the program search, the program's folder as the
 // working directory (a drive root included), the user's known folders, file
-// deletion and the counter; and the touch screen decoded from the digitizer
-// flags.
-// Windows only: elsewhere this file holds no tests.
-#ifdef _WIN32
+// deletion and the counter; the window's focus messages; and the touch screen
+// decoded from the digitizer flags.
 #include <gtest/gtest.h>
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -16,10 +14,8 @@
 #include <string>
 
 #include "support/gfx_opengl/backend.h"
+#include "support/gfx_opengl/internal.h"
 #include "support/gfx_opengl/services.h"
-
-// The backend's decoding of GetSystemMetrics(SM_DIGITIZER).
-touch_screen touch_from_digitizer(int flags);
 
 namespace {
 
@@ -102,10 +98,10 @@ TEST(Win32Folders, ProgramFolderBecomesTheWorkingDirectoryAndADriveMeansItsRoot)
 
     // "C:" alone would keep whatever folder drive C last had.
     ASSERT_TRUE(SetCurrentDirectoryA("C:\\windows"));
-    EXPECT_TRUE(backend_set_current_dir("C:"));
+    EXPECT_TRUE(set_working_dir("C:"));
     EXPECT_EQ(current_dir(), "C:\\");
 
-    EXPECT_FALSE(backend_set_current_dir("C:\\halvex-no-such-folder"));
+    EXPECT_FALSE(set_working_dir("C:\\halvex-no-such-folder"));
     EXPECT_EQ(current_dir(), "C:\\");
     SetCurrentDirectoryA(start.c_str());
 }
@@ -145,7 +141,23 @@ TEST(Win32Clock, CounterHasAFrequencyAndNeverGoesBack) {
         ASSERT_GE(now, previous);
         previous = now;
     }
-    EXPECT_EQ(backend_thread_id(), GetCurrentThreadId());
+    EXPECT_EQ(platform_thread_id(), GetCurrentThreadId());
+}
+
+// The window's focus messages reach the neutral input as what they are:
+// losing the focus marks the window for minimising (and the pump lets go of
+// every key), gaining it back ends that. The window exists, and takes
+// messages, even where no GL pixel format can be had.
+TEST(Win32Window, FocusLostAndGainedReachTheInput) {
+    window_step opened = backend_open_window("focus test", nullptr, 0, 0, 64, 48);
+    ASSERT_NE(opened, window_step::register_class);
+    ASSERT_NE(opened, window_step::create_window);
+    HWND window = FindWindowA("OpenGL WinClass", "focus test");
+    ASSERT_NE(window, nullptr);
+    for (bool focused : {false, true, false}) {
+        SendMessageA(window, focused ? WM_SETFOCUS : WM_KILLFOCUS, 0, 0);
+        EXPECT_EQ(int(alt_tab_pending()), focused ? 0 : 1) << (focused ? "focus gained" : "focus lost");
+    }
 }
 
 TEST(Win32Touch, TouchScreenFromTheDigitizerFlags) {
@@ -159,4 +171,3 @@ TEST(Win32Touch, TouchScreenFromTheDigitizerFlags) {
 }
 
 }  // namespace
-#endif
