@@ -2,7 +2,8 @@
 // program directly with arguments that survive the C runtime's command-line
 // parsing, its exit status, the program search, the program's folder as the
 // working directory (a drive root included), the user's known folders, file
-// deletion and the counter; the window's focus messages; and the touch screen
+// deletion and the counter; the window's focus messages; the program's
+// output sent to a file while it attaches to a console; and the touch screen
 // decoded from the digitizer flags.
 #include <gtest/gtest.h>
 #define WIN32_LEAN_AND_MEAN
@@ -158,6 +159,49 @@ TEST(Win32Window, FocusLostAndGainedReachTheInput) {
         SendMessageA(window, focused ? WM_SETFOCUS : WM_KILLFOCUS, 0, 0);
         EXPECT_EQ(int(alt_tab_pending()), focused ? 0 : 1) << (focused ? "focus gained" : "focus lost");
     }
+}
+
+// The program's path as Windows names it (a path of the build machine's is on
+// Wine's drive Z:).
+std::string program_path() {
+    std::string path = HALVEX_PROGRAM;
+    if (path.front() == '/') path = "Z:" + path;
+    for (char& c : path)
+        if (c == '/') c = '\\';
+    return path;
+}
+
+// Started from a console, the program attaches to it for --help and
+// --version, but output the caller sent to a file stays in the file (cmd's
+// "halvex.exe --version > v.txt"). The program is started detached, so that
+// it has no console of its own, as a GUI program on Windows has none, and the
+// console it attaches to is this test's.
+TEST(Win32Console, OutputSentToAFileStaysThereWhenTheProgramAttachesToItsConsole) {
+    FreeConsole();
+    ASSERT_TRUE(AllocConsole());
+    const char* name = "halvex_version.txt";
+    SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+    HANDLE file = CreateFileA(name, GENERIC_WRITE, FILE_SHARE_READ, &inherited, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                              nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = startup.hStdError = file;
+    PROCESS_INFORMATION process{};
+    std::string command = "\"" + program_path() + "\" --version";
+    ASSERT_TRUE(CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, DETACHED_PROCESS, nullptr, nullptr,
+                               &startup, &process))
+        << command;
+    CloseHandle(file);
+    EXPECT_EQ(WaitForSingleObject(process.hProcess, 60000), WAIT_OBJECT_0);
+    DWORD status = 1;
+    GetExitCodeProcess(process.hProcess, &status);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    EXPECT_EQ(status, 0u);
+    EXPECT_EQ(read_file(name).substr(0, 7), "halvex ") << "--version wrote '" << read_file(name) << "' into the file";
+    DeleteFileA(name);
 }
 
 TEST(Win32Touch, TouchScreenFromTheDigitizerFlags) {
