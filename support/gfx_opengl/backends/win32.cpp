@@ -1,6 +1,7 @@
 // The Win32 backend (64-bit Windows, on the Win32 and WGL calls themselves):
-// the functions of backend.h and nothing else (the program's entry point,
-// WinMain, is win32_main.cpp).
+// the functions of backend.h, and the reading of the digitizer flags that
+// its test calls (internal.h); the program's entry point, WinMain, is
+// win32_main.cpp.
 //
 // Implements:
 //  - display and window: DPI awareness (SetProcessDPIAware, looked up in
