@@ -7,7 +7,8 @@
 #include <cmath>
 
 #include "distributions.h"
-#include "support/gfx_opengl/gfx_opengl.h"
+#include "support/gfx_opengl/input.h"
+#include "support/gfx_opengl/window.h"
 #include "transport.h"
 
 constexpr double scraper_speed = 0.0005;  // metres per frame while an arrow is held

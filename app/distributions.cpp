@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "support/gfx_opengl/gfx_opengl.h"
+#include "support/gfx_opengl/input.h"
 
 // A 32-bit linear congruential generator returning 15 bits, started at 1 and
 // never reseeded, so every run with the same input makes the same beams.

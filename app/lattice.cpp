@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "number_parser.h"
-#include "support/gfx_opengl/gfx_opengl.h"
+#include "support/gfx_opengl/files.h"
 
 char lattice_name[lattice_capacity][lattice_name_size];
 double lattice_length[lattice_capacity];

@@ -1,11 +1,13 @@
 // The program's entry point: --help and --version answered here, any other
 // argument refused the way GNU programs refuse one (one line and a hint,
-// status 2); with none it hands over to the frame loop.
+// status 2); with none it hands over to the frame loop. The platform's own
+// entry point calls it.
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
 #include "frame_loop.h"
+#include "support/gfx_opengl/entry.h"
 
 static const char usage[] =
     "usage: halvex [--help | --version]\n"
@@ -47,26 +49,9 @@ static int answer_arguments(int argc, char** argv) {
     return 2;
 }
 
-#ifdef _WIN32
-// Points standard output and error at the console the program was started
-// from, if any (a GUI program gets none of its own); the Windows backend.
-void backend_attach_parent_console();
-
-// The GUI entry of a Windows program; the instance handle is passed through
-// untouched for the window class, so no Windows header is needed here. The C
-// runtime has split the command line into __argc and __argv already.
-extern "C" int __stdcall WinMain(struct HINSTANCE__* instance, struct HINSTANCE__*, char* command_line, int) {
-    if (__argc > 1) backend_attach_parent_console();
-    int answered = answer_arguments(__argc, __argv);
-    if (answered >= 0) return answered;
-    run_frame_loop(command_line, instance);
-    return 0;
-}
-#else
-int main(int argc, char** argv) {
+int program_main(int argc, char** argv) {
     int answered = answer_arguments(argc, argv);
     if (answered >= 0) return answered;
     run_frame_loop("", nullptr);
     return 0;
 }
-#endif

@@ -4,8 +4,9 @@
 #     build, so it cannot be the Windows one);
 #  2. GoogleTest for Windows from Debian's source package (/usr/src/googletest,
 #     package googletest), installed into build-win32/googletest;
-#  3. halvex.exe and the unit tests, whose ctest runs them under Wine in the
-#     prefix build-win32/wineprefix.
+#  3. halvex.exe and the unit and backend tests, whose ctest runs them under
+#     Wine in the prefix build-win32/wineprefix (with Wine's display-less
+#     driver).
 # halvex.exe is linked statically and runs on its own from any folder.
 # Needs: g++-mingw-w64-x86-64, wine64, googletest (scripts/install-deps.sh --all).
 set -euo pipefail
@@ -35,6 +36,12 @@ configure_args+=(-DGTest_DIR="$gtest_prefix/lib/cmake/GTest")
 if [ ! -f "$win/wineprefix/system.reg" ]; then
   echo "-- Wine prefix for the tests (build-win32/wineprefix)"
   WINEPREFIX="$win/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" wineboot -i >/dev/null 2>&1
+  WINEPREFIX="$win/wineprefix" wineserver -w
+fi
+# Wine's display-less driver: the backend's window tests make a real window
+# and send it messages, with no X server.
+if ! grep -q '^"Graphics"="null"' "$win/wineprefix/user.reg"; then
+  WINEPREFIX="$win/wineprefix" WINEDEBUG=-all wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
   WINEPREFIX="$win/wineprefix" wineserver -w
 fi
 

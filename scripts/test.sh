@@ -26,13 +26,22 @@ if want main; then
   cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHALVEX_WERROR=ON >/dev/null
   cmake --build build -j"$jobs"
   (cd build && ctest --output-on-failure -j"$jobs")
+  echo "== the null backend, headless"
+  cmake -S . -B build-null -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHALVEX_BACKEND=null -DHALVEX_TESTS=OFF \
+    -DHALVEX_WERROR=ON >/dev/null
+  cmake --build build-null -j"$jobs" --target halvex
+  # No display: the version is answered, and a run ends at once, quietly.
+  [ "$(build-null/app/halvex --version | head -n 1)" = "halvex $(sed -n 's/^project(halvex VERSION \([^ ]*\) .*/\1/p' CMakeLists.txt)" ]
+  rm -rf build-null/run && mkdir build-null/run
+  null_said=$(cd build-null/run && timeout 30 "$root/build-null/app/halvex" 2>&1)
+  [ -z "$null_said$(ls -A build-null/run)" ] || { echo "FAIL: the null backend's run: $null_said $(ls -A build-null/run)" >&2; exit 1; }
 fi
 
 if want sanitize; then
   echo "== AddressSanitizer and UndefinedBehaviorSanitizer"
   cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DHALVEX_SANITIZE=ON -DHALVEX_BENCH=OFF -DHALVEX_WERROR=ON >/dev/null
   cmake --build build-asan -j"$jobs"
-  (cd build-asan && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j"$jobs" -L 'unit|render|soak')
+  (cd build-asan && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j"$jobs" -L 'unit|render|backend|soak')
 fi
 
 if want fuzz; then
@@ -56,6 +65,7 @@ if want windows; then
   scripts/build-windows.sh
   (cd build-win32 && ctest --output-on-failure -j"$jobs")
   bash tests/wine/wine_e2e.sh "$root/build-win32/app/halvex.exe"
+  bash tests/wine/resources.sh build-win32
 fi
 if want package; then
   echo "== packages"

@@ -8,8 +8,10 @@
 #include <cmath>
 
 #include "app/collisions.h"
-#include "support/gfx_opengl/gfx_opengl.h"
+#include "support/gfx_opengl/clock.h"
+#include "support/gfx_opengl/gl.h"
 #include "support/gfx_opengl/texture.h"
+#include "support/gfx_opengl/window.h"
 
 int view_centre_x;
 int view_centre_y;

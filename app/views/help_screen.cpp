@@ -3,8 +3,9 @@
 #include "help_screen.h"
 
 #include "support/bitmapfonts/bitmapfonts.h"
-#include "support/gfx_opengl/capture.h"
-#include "support/gfx_opengl/gfx_opengl.h"
+#include "support/gfx_opengl/files.h"
+#include "support/gfx_opengl/input.h"
+#include "support/gfx_opengl/window.h"
 
 static const char key_list[] =
     "P,K,W,G: Create matched Parallel, K-V, Waterbag or Gaussian beam\n(also resets simulation)\n\n"

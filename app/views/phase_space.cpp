@@ -11,7 +11,9 @@
 #include "app/views/beam_view.h"
 #include "app/views/readouts.h"
 #include "support/bitmapfonts/bitmapfonts.h"
-#include "support/gfx_opengl/gfx_opengl.h"
+#include "support/gfx_opengl/gl.h"
+#include "support/gfx_opengl/input.h"
+#include "support/gfx_opengl/window.h"
 
 double phase_space_held_max[4];
 

@@ -15,7 +15,10 @@
 #include "app/transport.h"
 #include "app/views/beam_view.h"
 #include "support/bitmapfonts/bitmapfonts.h"
-#include "support/gfx_opengl/gfx_opengl.h"
+#include "support/gfx_opengl/gl.h"
+#include "support/gfx_opengl/input.h"
+#include "support/gfx_opengl/services.h"
+#include "support/gfx_opengl/window.h"
 
 // One buffer serves every formatted line of these views, drawn as soon as it is written.
 static char text_buffer[readout_text_size];

@@ -9,7 +9,8 @@
 
 #include "app/lattice.h"
 #include "app/views/readouts.h"
-#include "support/gfx_opengl/gfx_opengl.h"
+#include "support/gfx_opengl/gl.h"
+#include "support/gfx_opengl/window.h"
 
 // Pixels between the anchor and the start of the map's path, and the map's
 // rotation; never reset, so leaving lattice mode and coming back resumes here.

@@ -7,8 +7,8 @@
 #include "bitmapfonts.h"
 #include "font_registry.h"
 #include "rich_text.h"
-#include "support/gfx_opengl/gfx_opengl.h"
 #include "support/gfx_opengl/gl.h"
+#include "support/gfx_opengl/window.h"
 
 static const char null_text[] = "NULL?";
 

@@ -1,20 +1,22 @@
-// The contract every platform backend implements, and nothing else.
+// The contract every platform backend implements.
 //
 // A backend is one file in backends/ (sdl.cpp for Linux, win32.cpp for
 // Windows, web.cpp for the browser, with its JavaScript in .js library files
-// beside it), chosen at build time by the HALVEX_BACKEND cache variable. It
-// translates its platform's events into the neutral types below and carries
-// out the calls of this header; every rule that can be said without an OS
-// call (key snapshots, press and held, the mouse latch, wheel bits, focus
-// loss, the letter-layout rule, Alt+Tab, the viewport, the fatal messages)
-// lives once in the neutral files and is not repeated here.
+// beside it, null.cpp for none), chosen at build time by the HALVEX_BACKEND
+// cache variable. It translates its platform's events into the neutral types
+// below and carries out the calls of this header; every rule that can be said
+// without an OS call (key snapshots, press and held, the mouse latch, wheel
+// bits, focus loss, the letter-layout rule, Alt+Tab, the viewport, the fatal
+// messages) lives once in the neutral files and is not repeated here.
 //
-// To add a backend: copy the fake backend of the unit tests
-// (tests/unit/fake_backend.h), which defines every function below with no OS
-// at all, into backends/<name>.cpp; replace each function's body with the
-// platform's calls; open the file with the list of what it implements and
-// what it does not, as the others do; add the platform's libraries in
-// support/gfx_opengl/CMakeLists.txt; build with -DHALVEX_BACKEND=<name>.
+// To add a backend: copy the null backend (backends/null.cpp), which defines
+// every function below and the services of services.h with no OS at all and
+// builds and runs headless, into backends/<name>.cpp; replace each
+// function's body with the platform's calls; keep its opening list of what it
+// implements and what it does not up to date, as the others do; add the
+// platform's libraries in support/gfx_opengl/CMakeLists.txt (and its entry
+// point, if the platform does not start programs at main); build with
+// -DHALVEX_BACKEND=<name>.
 //
 // While dispatching, a backend calls back into the neutral code only through
 // set_viewport, run_close_sequence and the input_* entry points at the end.
@@ -22,7 +24,8 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "gfx_opengl.h"
+#include "services.h"
+#include "window.h"
 
 // ---- display and window ----------------------------------------------------
 // The primary display's bounds on the desktop, in physical pixels: its top-left
@@ -35,7 +38,6 @@ window_step backend_open_window(const char* title, void* instance, int x, int y,
 void backend_swap_buffers();
 void backend_release_context();
 void backend_show_cursor(bool shown);
-void backend_use_headless_display();
 
 // ---- events ----------------------------------------------------------------
 // Drains waiting messages without blocking; 0 when the quit message arrived.
@@ -53,21 +55,12 @@ int64_t backend_counter();
 uint32_t backend_tick_count();
 
 // ---- services --------------------------------------------------------------
-void* backend_gl_proc_address(const char* name);
+// The backend also defines every service of services.h but program_folder,
+// set_working_dir_to_program_folder and detect_touch_screen, which are
+// worked out from these two:
 bool backend_program_path(char* buffer, unsigned size);
-bool backend_set_current_dir(const char* path);
 enum class touch_screen { none, single, multi };  // a touch screen taking one or several touches
 touch_screen backend_touch_screen();
-void backend_set_cursor_pos(int x, int y);
-bool backend_delete_file(const char* name);
-void backend_sleep_ms(unsigned milliseconds);
-// A fatal report is ending the program, with this text. A platform that can
-// show the user why after the program has ended (the browser's page) keeps it
-// for that; the others do nothing.
-void backend_fatal_report(const char* message);
-uint32_t backend_thread_id();
-int backend_run_program(const char* const* argv);
-bool backend_program_on_path(const char* name);
 // The user's folder of that kind as the OS itself records it (Windows: the
 // local application data and Pictures known folders), whether or not it exists
 // yet, as a path the C file functions take. False where the OS keeps no such

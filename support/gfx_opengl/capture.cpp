@@ -4,7 +4,7 @@
 // goes straight to it. A converter that is missing or fails leaves the BMP,
 // and a screenshot never replaces a file. Where the picture went, or why it
 // could not be saved or converted, is said on the way out.
-#include "capture.h"
+#include "files.h"
 
 #include <cerrno>
 #include <cmath>
@@ -15,8 +15,12 @@
 #include <system_error>
 
 #include "backend.h"
-#include "gfx_opengl.h"
+#include "clock.h"
+#include "gl.h"
+#include "internal.h"
+#include "services.h"
 #include "texture.h"
+#include "window.h"
 
 static void put_u16(uint8_t* at, uint32_t v) {
     at[0] = static_cast<uint8_t>(v);

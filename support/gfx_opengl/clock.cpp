@@ -1,8 +1,9 @@
 // The frame clock: get_time calibrates itself on first use and then reads the
 // high-resolution counter (or the millisecond tick count where there is none);
 // the frame pacing wait; and the virtual clock that makes replays repeatable.
+#include "clock.h"
+
 #include "backend.h"
-#include "gfx_opengl.h"
 
 static double calibrate_timer();
 double (*get_time)() = calibrate_timer;

@@ -12,8 +12,9 @@
 #include <sstream>
 #include <system_error>
 
+#include "files.h"
+
 #include "backend.h"
-#include "gfx_opengl.h"
 
 std::string data_folder;
 std::string pictures_folder;

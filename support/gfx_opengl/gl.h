@@ -1,14 +1,9 @@
-// The OpenGL 1.x header, included the same way on every platform.
+// The OpenGL 1.x header, included the same way on every platform. Where the
+// system's GL header takes its calling convention and import macros from the
+// OS's own headers (Windows), the build defines them for every file (see
+// CMakeLists.txt), so no program file needs an OS header for GL.
 #pragma once
-#if defined(_WIN32) && !defined(APIENTRY)
-#define APIENTRY __stdcall
-#define WINGDIAPI __declspec(dllimport)
-#define HALVEX_UNDEF_GL_MACROS
-#endif
 #include <GL/gl.h>
-#ifdef HALVEX_UNDEF_GL_MACROS
-#undef HALVEX_UNDEF_GL_MACROS
-#endif
 #ifndef GL_LUMINANCE_ALPHA
 #define GL_LUMINANCE_ALPHA 0x190A
 #endif

@@ -2,20 +2,29 @@
 // mouse state fed by the backend's messages, the Alt+Tab minimising, the keys
 // let go when the window goes to the background, the letter-layout rule, and
 // the scripted input that stands in for the keyboard and mouse during replays.
+#include "input.h"
+
 #include "backend.h"
-#include "gfx_opengl.h"
+#include "internal.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-uint8_t key_state[256];
-uint8_t prev_key_state[256];
 int mouse_x = 0, mouse_y = 0;
 int mouse_buttons = 0;
-int mouse_latch = 1;
-int quit_requested = 0;
-uint8_t alt_tab_pending = 0;
+
+static uint8_t snapshot[256];
+static uint8_t prev_snapshot[256];
+static int latch = 1;
+static int quit = 0;
+static uint8_t alt_tab = 0;
+
+uint8_t (&key_state())[256] { return snapshot; }
+uint8_t (&prev_key_state())[256] { return prev_snapshot; }
+int& mouse_latch() { return latch; }
+int& quit_requested() { return quit; }
+uint8_t& alt_tab_pending() { return alt_tab; }
 
 constexpr int wheel_forward = 4, wheel_backward = 8, wheel_bits = wheel_forward | wheel_backward;
 constexpr uint32_t button_bits = mouse_button::left | mouse_button::right | mouse_button::middle;
@@ -80,10 +89,10 @@ static void trace_snapshot() {
         const char* v = std::getenv("HALVEX_TRACE_KEYS");
         return v && *v;
     }();
-    if (!tracing || std::memcmp(key_state, prev_key_state, sizeof key_state) == 0) return;
+    if (!tracing || std::memcmp(snapshot, prev_snapshot, sizeof snapshot) == 0) return;
     std::fputs("keys:", stderr);
     for (int k = 0; k < 256; ++k)
-        if (key_state[k] & 0x80) std::fprintf(stderr, " %02x", k);
+        if (snapshot[k] & 0x80) std::fprintf(stderr, " %02x", k);
     std::fputc('\n', stderr);
     std::fflush(stderr);
 }
@@ -91,8 +100,8 @@ static void trace_snapshot() {
 // A window in the background holds no keys: one let go of there would never
 // be seen going up, and a magnet would stay on while another program is used.
 static void release_keys() {
-    std::memcpy(prev_key_state, key_state, sizeof key_state);
-    std::memset(key_state, 0, sizeof key_state);
+    std::memcpy(prev_snapshot, snapshot, sizeof snapshot);
+    std::memset(snapshot, 0, sizeof snapshot);
     trace_snapshot();
 }
 
@@ -101,7 +110,7 @@ static void release_keys() {
 // again, even without having been minimised, the top is ours again.
 void input_focus(bool focused) {
     unfocused = !focused;
-    alt_tab_pending = unfocused ? 1 : 0;
+    alt_tab = unfocused ? 1 : 0;
 }
 
 int pump_events() {
@@ -110,40 +119,40 @@ int pump_events() {
     if (script) play_script(tick);
 
     if (!backend_dispatch_messages()) {
-        quit_requested = 1;
+        quit = 1;
         return 1;
     }
     if (backend_window_minimised()) {
-        alt_tab_pending = 0;
+        alt_tab = 0;
         release_keys();
-        return quit_requested;
+        return quit;
     }
-    if (!alt_tab_pending && !unfocused) backend_set_topmost();
+    if (!alt_tab && !unfocused) backend_set_topmost();
 
     if (unfocused && !script) {
         release_keys();
     } else {
-        std::memcpy(prev_key_state, key_state, sizeof key_state);
+        std::memcpy(prev_snapshot, snapshot, sizeof snapshot);
         if (script)
-            std::memcpy(key_state, script_keys, sizeof key_state);
+            std::memcpy(snapshot, script_keys, sizeof snapshot);
         else
-            backend_keyboard_state(key_state);
-        merge_sided_modifiers(key_state);
+            backend_keyboard_state(snapshot);
+        merge_sided_modifiers(snapshot);
         trace_snapshot();
     }
 
-    if ((key_state[vk::alt] & 0x80) && (key_state[vk::tab] & 0x80)) {
-        alt_tab_pending = 1;
+    if ((snapshot[vk::alt] & 0x80) && (snapshot[vk::tab] & 0x80)) {
+        alt_tab = 1;
         backend_minimise();
-    } else if (alt_tab_pending) {
+    } else if (alt_tab) {
         backend_minimise();
     }
-    return quit_requested;
+    return quit;
 }
 
-bool key_held(int k) { return (key_state[k & 0xFF] & 0x80) != 0; }
+bool key_held(int k) { return (snapshot[k & 0xFF] & 0x80) != 0; }
 
-bool key_pressed(int k) { return ((~prev_key_state[k & 0xFF] & key_state[k & 0xFF]) & 0x80) != 0; }
+bool key_pressed(int k) { return ((~prev_snapshot[k & 0xFF] & snapshot[k & 0xFF]) & 0x80) != 0; }
 
 void input_mouse(int x, int y, uint32_t held_mask) {
     // Kept as the 16-bit words a mouse message carries: 0 to 65535.
@@ -151,8 +160,8 @@ void input_mouse(int x, int y, uint32_t held_mask) {
     mouse_y = y & 0xFFFF;
     int held = static_cast<int>(held_mask & button_bits);
     if (held == 0)
-        mouse_latch = 0;
-    else if (mouse_latch)
+        latch = 0;
+    else if (latch)
         return;
     mouse_buttons = (mouse_buttons & wheel_bits) | held;
 }

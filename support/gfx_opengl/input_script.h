@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "gfx_opengl.h"
+#include "input.h"
 
 struct input_script {
     std::vector<script_event> events;  // sorted by tick, file order kept within a tick

@@ -1,9 +1,9 @@
-// The OS services the program calls directly: the program's folder, that (or a
-// given folder) as working directory, touch detection, cursor placement, file
-// deletion, sleeping, the thread number, running an external program, and GL
-// entry-point lookup.
+// The OS services worked out without an OS call: the program's folder from its
+// path, that folder as working directory, and the touch screen's kind as a
+// number; the backend carries out the rest of services.h itself.
+#include "services.h"
+
 #include "backend.h"
-#include "gfx_opengl.h"
 
 std::string program_folder() {
     char path[500];
@@ -20,10 +20,8 @@ std::string program_folder() {
 
 void set_working_dir_to_program_folder() {
     std::string folder = program_folder();
-    if (!folder.empty()) backend_set_current_dir(folder.c_str());
+    if (!folder.empty()) set_working_dir(folder.c_str());
 }
-
-bool set_working_dir(const char* folder) { return backend_set_current_dir(folder); }
 
 int detect_touch_screen() {
     switch (backend_touch_screen()) {
@@ -33,21 +31,3 @@ int detect_touch_screen() {
     }
     return 0;
 }
-
-void set_cursor_pos(int x, int y) { backend_set_cursor_pos(x, y); }
-
-bool delete_file(const char* name) { return backend_delete_file(name); }
-
-void platform_sleep_ms(unsigned milliseconds) { backend_sleep_ms(milliseconds); }
-
-void platform_fatal_report(const char* message) { backend_fatal_report(message); }
-
-uint32_t platform_thread_id() { return backend_thread_id(); }
-
-int run_program(const char* const* argv) { return backend_run_program(argv); }
-
-bool program_on_path(const char* name) { return backend_program_on_path(name); }
-
-void* gl_proc_address(const char* name) { return backend_gl_proc_address(name); }
-
-void use_headless_display() { backend_use_headless_display(); }

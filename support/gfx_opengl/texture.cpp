@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "gfx_opengl.h"
+#include "services.h"
 #include "gl.h"
 
 int mipmap_support = -1;

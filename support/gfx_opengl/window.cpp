@@ -1,8 +1,11 @@
 // The window and its GL context as the program sees them: the drawable size
 // globals, opening (size, initial GL state, pixel projection), the viewport
 // kept in step with size changes, presentation and the close sequence.
+#include "window.h"
+
 #include "backend.h"
-#include "gfx_opengl.h"
+#include "gl.h"
+#include "internal.h"
 
 #include <cstring>
 
@@ -41,8 +44,8 @@ window_step open_window(const char* title, void* instance) {
     screen_height = height < 1 ? 1 : height;
     if (width == 0 || height == 0) return window_step::no_display;
 
-    std::memset(key_state, 0, sizeof key_state);
-    std::memset(prev_key_state, 0, sizeof prev_key_state);
+    std::memset(key_state(), 0, sizeof key_state());
+    std::memset(prev_key_state(), 0, sizeof prev_key_state());
 
     window_step failed = backend_open_window(title, instance, x, y, width, height);
     if (failed != window_step::ready) return failed;
@@ -76,5 +79,5 @@ void present_frame() {
 
 void run_close_sequence() {
     backend_release_context();
-    quit_requested = 1;
+    quit_requested() = 1;
 }

@@ -6,6 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "support/gfx_opengl/clock.h"
+#include "support/gfx_opengl/services.h"
+
 
 growable_array report_context;
 bool report_context_created = false;

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "growable_array.h"
-#include "support/gfx_opengl/gfx_opengl.h"
+#include "support/gfx_opengl/window.h"
 
 struct report_record {
     int32_t kind;             // 5: fatal, the only kind raised

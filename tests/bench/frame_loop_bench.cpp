@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "app/frame_loop.h"
-#include "support/gfx_opengl/gfx_opengl.h"
+#include "support/gfx_opengl/clock.h"
+#include "support/gfx_opengl/services.h"
+#include "support/gfx_opengl/window.h"
 
 namespace {
 

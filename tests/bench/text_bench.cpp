@@ -7,8 +7,10 @@
 
 #include "support/bitmapfonts/bitmapfonts.h"
 #include "support/bitmapfonts/font_registry.h"
-#include "support/gfx_opengl/gfx_opengl.h"
+#include "support/gfx_opengl/gl.h"
+#include "support/gfx_opengl/services.h"
 #include "support/gfx_opengl/texture.h"
+#include "support/gfx_opengl/window.h"
 
 namespace {
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The real program in a real X server: its window covers the screen and shows
-# frames, Q held ends it with status 0, a close request from outside
-# (WM_DELETE_WINDOW, as a window manager sends it) ends it with status 0, and
+# The real program in a real X server: its window covers the screen, has the
+# desktop entry's id as its class and shows frames, Q held ends it with status
+# 0, a close request from outside (WM_DELETE_WINDOW, as a window manager sends
+# it) ends it with status 0, and
 # with no display at all it prints one fatal line and exits with status 1.
 # Called as: window.sh <path-to-halvex> [<bin-dir>]
 set -euo pipefail
@@ -84,6 +85,12 @@ covers_screen() {
     grep -q 'Map State: IsViewable' <<<"$info"
 }
 wait_until 30 covers_screen || fail "the window does not cover the 1280x720 screen: $info"
+# Its class is the desktop entry's id, so a dock or task bar ties the window
+# to the entry's name and icon.
+app_id=$(sed -n 's/^set(HALVEX_APP_ID \(.*\))$/\1/p' "${HALVEX_SOURCE_DIR:?}/CMakeLists.txt")
+class=$(xprop -id "$window" WM_CLASS)
+[ -n "$app_id" ] && [ "$class" = "WM_CLASS(STRING) = \"$app_id\", \"$app_id\"" ] ||
+  fail "window class: $class, not the desktop entry's id '$app_id'"
 shot_until 30 screen colours_shown || fail "the screen is one colour"
 xdotool windowfocus --sync "$window" 2>/dev/null || true
 asked=$(date +%s.%N)

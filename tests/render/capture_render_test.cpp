@@ -15,8 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "support/gfx_opengl/capture.h"
-#include "support/gfx_opengl/gfx_opengl.h"
+#include "support/gfx_opengl/clock.h"
+#include "support/gfx_opengl/files.h"
+#include "support/gfx_opengl/gl.h"
+#include "support/gfx_opengl/services.h"
+#include "support/gfx_opengl/window.h"
 
 namespace fs = std::filesystem;
 

@@ -17,8 +17,10 @@
 #include "support/bitmapfonts/font_blob.h"
 #include "support/bitmapfonts/font_registry.h"
 #include "support/bitmapfonts/palette.h"
-#include "support/gfx_opengl/gfx_opengl.h"
+#include "support/gfx_opengl/gl.h"
+#include "support/gfx_opengl/services.h"
 #include "support/gfx_opengl/texture.h"
+#include "support/gfx_opengl/window.h"
 
 namespace {
 

@@ -17,9 +17,12 @@
 #include "app/frame_loop.h"
 #include "app/lattice.h"
 #include "app/views/readouts.h"
-#include "support/gfx_opengl/capture.h"
-#include "support/gfx_opengl/gfx_opengl.h"
+#include "support/gfx_opengl/clock.h"
+#include "support/gfx_opengl/input.h"
 #include "support/gfx_opengl/input_script.h"
+#include "support/gfx_opengl/internal.h"
+#include "support/gfx_opengl/services.h"
+#include "support/gfx_opengl/window.h"
 #include "unit/scratch_folder.h"
 
 namespace {

@@ -8,8 +8,10 @@
 #include <cstdlib>
 #include <vector>
 
-#include "support/gfx_opengl/gfx_opengl.h"
+#include "support/gfx_opengl/gl.h"
+#include "support/gfx_opengl/services.h"
 #include "support/gfx_opengl/texture.h"
+#include "support/gfx_opengl/window.h"
 
 namespace {
 

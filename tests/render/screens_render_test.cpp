@@ -18,7 +18,11 @@
 #include "app/views/readouts.h"
 #include "app/views/ring_view.h"
 #include "support/bitmapfonts/bitmapfonts.h"
-#include "support/gfx_opengl/gfx_opengl.h"
+#include "support/gfx_opengl/gl.h"
+#include "support/gfx_opengl/input.h"
+#include "support/gfx_opengl/internal.h"
+#include "support/gfx_opengl/services.h"
+#include "support/gfx_opengl/window.h"
 
 namespace {
 
@@ -663,9 +667,9 @@ TEST_F(screens, phase_space_maxima_are_held_until_r) {
     for (int i = 0; i < 4; i++) EXPECT_EQ(phase_space_held_max[i], first[i]) << i;
 
     // Holding R brings them down to this frame's maxima.
-    key_state[0x52] = 0x80;
+    key_state()[0x52] = 0x80;
     p.draw(1, false, 0);
-    key_state[0x52] = 0;
+    key_state()[0x52] = 0;
     const double now[4] = {0.001, 0.0001, 0.001, 0.0001};
     for (int i = 0; i < 4; i++) EXPECT_EQ(phase_space_held_max[i], now[i]) << i;
 }
@@ -713,11 +717,11 @@ TEST_F(screens, help_page_ends_at_once_when_the_window_closes) {
     const script_event events[] = {{0, script_action::down, vk::f1, 0, 0, 0}};
     input_use_script(events, 1);
     pump_events();
-    quit_requested = 1;  // as the close sequence leaves it
+    quit_requested() = 1;  // as the close sequence leaves it
     const uint32_t start = input_tick();
     show_help_screen();
     EXPECT_EQ(input_tick() - start, 1u);
-    quit_requested = 0;
+    quit_requested() = 0;
     input_use_script(nullptr, 0);
 }
 

@@ -6,7 +6,8 @@
 #include <filesystem>
 #include <string>
 
-#include "support/gfx_opengl/gfx_opengl.h"
+#include "support/gfx_opengl/clock.h"
+#include "support/gfx_opengl/services.h"
 
 namespace {
 

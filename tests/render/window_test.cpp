@@ -5,7 +5,10 @@
 
 #include <cmath>
 
-#include "support/gfx_opengl/gfx_opengl.h"
+#include "support/gfx_opengl/gl.h"
+#include "support/gfx_opengl/input.h"
+#include "support/gfx_opengl/services.h"
+#include "support/gfx_opengl/window.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/views/beam_view.h"
-#include "support/gfx_opengl/gfx_opengl.h"
+#include "support/gfx_opengl/window.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "support/gfx_opengl/capture.h"
+#include "support/gfx_opengl/files.h"
 #include "support/gfx_opengl/texture.h"
 #include "unit/scratch_folder.h"
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "fake_backend.h"
+#include "support/gfx_opengl/clock.h"
 
 namespace {
 

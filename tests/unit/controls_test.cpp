@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "app/distributions.h"
-#include "support/gfx_opengl/gfx_opengl.h"
+#include "support/gfx_opengl/input.h"
+#include "support/gfx_opengl/internal.h"
+#include "support/gfx_opengl/window.h"
 
 namespace {
 
@@ -43,13 +45,13 @@ protected:
     void TearDown() override { release_all(); }
 
     static void release_all() {
-        std::memset(key_state, 0, sizeof key_state);
-        std::memset(prev_key_state, 0, sizeof prev_key_state);
+        std::memset(key_state(), 0, sizeof key_state());
+        std::memset(prev_key_state(), 0, sizeof prev_key_state());
     }
     // Down now and up at the previous pump.
-    static void press(int key) { key_state[key] = 0x80; }
+    static void press(int key) { key_state()[key] = 0x80; }
     // Down now and at the previous pump.
-    static void hold(int key) { key_state[key] = prev_key_state[key] = 0x80; }
+    static void hold(int key) { key_state()[key] = prev_key_state()[key] = 0x80; }
 };
 
 }  // namespace

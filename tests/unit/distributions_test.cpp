@@ -10,7 +10,8 @@
 #include <cstring>
 #include <vector>
 
-#include "support/gfx_opengl/gfx_opengl.h"
+#include "support/gfx_opengl/input.h"
+#include "support/gfx_opengl/internal.h"
 
 namespace {
 
@@ -52,8 +53,8 @@ struct beam_storage {
 };
 
 void clear_keys() {
-    std::memset(key_state, 0, sizeof key_state);
-    std::memset(prev_key_state, 0, sizeof prev_key_state);
+    std::memset(key_state(), 0, sizeof key_state());
+    std::memset(prev_key_state(), 0, sizeof prev_key_state());
 }
 
 constexpr uint32_t seed = 12345;
@@ -275,7 +276,7 @@ TEST(ChooseBeam, FirstRuleThatAppliesWins) {
     for (const choice_case& c : cases) {
         SCOPED_TRACE(c.what);
         clear_keys();
-        for (int key : c.pressed) key_state[key] = 0x80;
+        for (int key : c.pressed) key_state()[key] = 0x80;
         beam_state beam{};
         beam.lattice_mode = c.lattice;
         beam.previous_lattice_mode = c.previous_lattice;
@@ -288,7 +289,7 @@ TEST(ChooseBeam, FirstRuleThatAppliesWins) {
     }
     // Held since the previous pump is not a press.
     clear_keys();
-    key_state[int('P')] = prev_key_state[int('P')] = 0x80;
+    key_state()[int('P')] = prev_key_state()[int('P')] = 0x80;
     beam_state beam{};
     beam.count = 10000;
     beam_kind kind;

@@ -12,7 +12,10 @@
 #include <vector>
 
 #include "support/gfx_opengl/backend.h"
-#include "support/gfx_opengl/gfx_opengl.h"
+#include "support/gfx_opengl/input.h"
+#include "support/gfx_opengl/internal.h"
+#include "support/gfx_opengl/services.h"
+#include "support/gfx_opengl/window.h"
 
 // One waiting message, as the real backends deliver them while dispatching.
 enum class fake_message_kind { mouse, wheel, close, quit, focus_lost, focus_gained };
@@ -64,12 +67,12 @@ inline fake_backend_state fake;
 inline void reset_platform_state() {
     fake = fake_backend_state{};
     std::memset(fake.layout, letter_unknown, sizeof fake.layout);
-    std::memset(key_state, 0, sizeof key_state);
-    std::memset(prev_key_state, 0, sizeof prev_key_state);
+    std::memset(key_state(), 0, sizeof key_state());
+    std::memset(prev_key_state(), 0, sizeof prev_key_state());
     mouse_x = mouse_y = mouse_buttons = 0;
-    mouse_latch = 1;
-    quit_requested = 0;
-    alt_tab_pending = 0;
+    mouse_latch() = 1;
+    quit_requested() = 0;
+    alt_tab_pending() = 0;
     input_focus(true);
     input_use_script(nullptr, 0);
 }
@@ -93,7 +96,7 @@ window_step backend_open_window(const char*, void*, int x, int y, int width, int
 void backend_swap_buffers() { fake.calls.push_back("swap_buffers"); }
 void backend_release_context() { fake.calls.push_back("release_context"); }
 void backend_show_cursor(bool shown) { fake.calls.push_back(shown ? "show_cursor" : "hide_cursor"); }
-void backend_use_headless_display() { fake.calls.push_back("use_headless_display"); }
+void use_headless_display() { fake.calls.push_back("use_headless_display"); }
 
 int backend_dispatch_messages() {
     fake.calls.push_back("dispatch");
@@ -136,24 +139,24 @@ int64_t backend_counter() {
 }
 uint32_t backend_tick_count() { return fake.ticks; }
 
-void* backend_gl_proc_address(const char*) { return nullptr; }
+void* gl_proc_address(const char*) { return nullptr; }
 bool backend_program_path(char* buffer, unsigned size) {
     if (fake.program_path.empty() || fake.program_path.size() >= size) return false;
     std::memcpy(buffer, fake.program_path.c_str(), fake.program_path.size() + 1);
     return true;
 }
-bool backend_set_current_dir(const char* path) {
+bool set_working_dir(const char* path) {
     fake.current_dirs.push_back(path);
     return true;
 }
 touch_screen backend_touch_screen() { return fake.touch; }
-void backend_set_cursor_pos(int, int) { fake.calls.push_back("set_cursor_pos"); }
-bool backend_delete_file(const char*) { return false; }
-void backend_sleep_ms(unsigned milliseconds) { fake.sleeps.push_back(milliseconds); }
-void backend_fatal_report(const char*) {}
-uint32_t backend_thread_id() { return fake.thread_id; }
-int backend_run_program(const char* const*) { return -1; }
-bool backend_program_on_path(const char*) { return false; }
+void set_cursor_pos(int, int) { fake.calls.push_back("set_cursor_pos"); }
+bool delete_file(const char*) { return false; }
+void platform_sleep_ms(unsigned milliseconds) { fake.sleeps.push_back(milliseconds); }
+void platform_fatal_report(const char*) {}
+uint32_t platform_thread_id() { return fake.thread_id; }
+int run_program(const char* const*) { return -1; }
+bool program_on_path(const char*) { return false; }
 // Portable stand-ins: the fake's tests run one process at a time.
 std::FILE* backend_create_new_file(const char* name) {
     if (std::FILE* existing = std::fopen(name, "rb")) {

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "fake_backend.h"
+#include "support/gfx_opengl/files.h"
 #include "unit/scratch_folder.h"
 
 namespace fs = std::filesystem;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "fake_backend.h"
+#include "support/gfx_opengl/input.h"
 
 namespace {
 
@@ -44,11 +45,11 @@ TEST_F(Pump, MinimisedWindowTakesNoSnapshotsHoldsNoKeysAndClearsAltTab) {
     pump_events();
     pump_events();  // K now held, no longer pressed
     fake.minimised = true;
-    alt_tab_pending = 1;
+    alt_tab_pending() = 1;
     press_key('M');
     fake.calls.clear();
     EXPECT_EQ(pump_events(), 0);
-    EXPECT_EQ(alt_tab_pending, 0);
+    EXPECT_EQ(alt_tab_pending(), 0);
     EXPECT_EQ(fake.count("keyboard"), 0);
     EXPECT_EQ(fake.count("topmost"), 0);
     EXPECT_EQ(fake.count("minimise"), 0);
@@ -78,7 +79,7 @@ TEST_F(Pump, FocusLostLetsGoOfHeldKeysAndOfTheTopUntilActivatedAgain) {
     fake.calls.clear();
     pump_events();
     EXPECT_FALSE(key_held('4'));
-    EXPECT_EQ(alt_tab_pending, 1);
+    EXPECT_EQ(alt_tab_pending(), 1);
     EXPECT_EQ(fake.count("keyboard"), 0);
     EXPECT_EQ(fake.count("topmost"), 0);
     EXPECT_EQ(fake.count("minimise"), 1);
@@ -87,7 +88,7 @@ TEST_F(Pump, FocusLostLetsGoOfHeldKeysAndOfTheTopUntilActivatedAgain) {
     EXPECT_EQ(fake.count("minimise"), 2);
     fake.minimised = true;
     pump_events();
-    EXPECT_EQ(alt_tab_pending, 0);
+    EXPECT_EQ(alt_tab_pending(), 0);
     // Restored by the window manager but not yet active: no claim to the top.
     fake.minimised = false;
     pump_events();
@@ -107,7 +108,7 @@ TEST_F(Pump, FocusLostLetsGoOfHeldKeysAndOfTheTopUntilActivatedAgain) {
     EXPECT_EQ(fake.count("minimise"), 3);
     fake.messages.push_back({fake_message_kind::focus_gained});
     pump_events();
-    EXPECT_EQ(alt_tab_pending, 0);
+    EXPECT_EQ(alt_tab_pending(), 0);
     EXPECT_EQ(fake.count("topmost"), 2);
     EXPECT_EQ(fake.count("minimise"), 3);
     EXPECT_TRUE(key_pressed('4'));
@@ -129,7 +130,7 @@ TEST_F(Pump, AltTabMinimisesUntilTheWindowIsFoundMinimised) {
         press_key(side.alt_code);
         press_key(vk::tab);
         pump_events();
-        EXPECT_EQ(alt_tab_pending, 1) << side.alt_code;
+        EXPECT_EQ(alt_tab_pending(), 1) << side.alt_code;
         EXPECT_EQ(fake.count("minimise"), 1);
         EXPECT_EQ(fake.count("topmost"), 1);  // this frame's placement came before the snapshot
 
@@ -142,7 +143,7 @@ TEST_F(Pump, AltTabMinimisesUntilTheWindowIsFoundMinimised) {
 
         fake.minimised = true;
         pump_events();
-        EXPECT_EQ(alt_tab_pending, 0);
+        EXPECT_EQ(alt_tab_pending(), 0);
 
         fake.minimised = false;
         pump_events();
@@ -157,7 +158,7 @@ TEST_F(Pump, TabOrAltAloneDoesNotMinimise) {
     release_key(vk::tab);
     press_key(vk::lalt);
     pump_events();
-    EXPECT_EQ(alt_tab_pending, 0);
+    EXPECT_EQ(alt_tab_pending(), 0);
     EXPECT_EQ(fake.count("minimise"), 0);
     EXPECT_EQ(fake.count("topmost"), 2);
 }
@@ -189,7 +190,7 @@ TEST_F(Pump, QuitMessageReturnsAtOnceWithoutASnapshot) {
     fake.messages.push_back({fake_message_kind::quit});
     queue_mouse(7, 8, 0);
     EXPECT_EQ(pump_events(), 1);
-    EXPECT_EQ(quit_requested, 1);
+    EXPECT_EQ(quit_requested(), 1);
     EXPECT_EQ(mouse_x, 5);
     EXPECT_EQ(fake.messages.size(), 1u);  // left waiting
     EXPECT_EQ(fake.count("keyboard"), 0);
@@ -232,12 +233,12 @@ TEST_F(Pump, MouseLatchIgnoresButtonsUntilAllAreReleased) {
         EXPECT_EQ(mouse_x, m.x & 0xFFFF);
         EXPECT_EQ(mouse_y, m.y & 0xFFFF);
         EXPECT_EQ(mouse_buttons, m.buttons) << m.held;
-        EXPECT_EQ(mouse_latch, m.latch) << m.held;
+        EXPECT_EQ(mouse_latch(), m.latch) << m.held;
     }
 }
 
 TEST_F(Pump, WheelBitsLastOneFrameAndSurviveMouseMessages) {
-    mouse_latch = 0;
+    mouse_latch() = 0;
     struct {
         int steps;
         int bits;
@@ -354,11 +355,11 @@ TEST_F(Pump, ScriptTicksCountEveryPumpAndKeepAltTabAndMinimising) {
     fake.messages.push_back({fake_message_kind::quit});
     EXPECT_EQ(pump_events(), 1);  // tick 2 ends early but still counts
     EXPECT_EQ(input_tick(), 3u);
-    quit_requested = 0;
+    quit_requested() = 0;
     pump_events();
     EXPECT_FALSE(key_held('P'));
     EXPECT_TRUE(key_held(vk::alt));
-    EXPECT_EQ(alt_tab_pending, 1);
+    EXPECT_EQ(alt_tab_pending(), 1);
     EXPECT_EQ(fake.count("minimise"), 1);
 
     // Ending the script hands the keyboard back.

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "support/gfx_opengl/gfx_opengl.h"
+#include "support/gfx_opengl/files.h"
 #include "unit/scratch_folder.h"
 
 namespace {

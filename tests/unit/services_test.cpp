@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fake_backend.h"
+#include "support/gfx_opengl/services.h"
 
 namespace {
 

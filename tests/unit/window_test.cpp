@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "fake_backend.h"
+#include "support/gfx_opengl/window.h"
 
 namespace {
 
@@ -24,23 +25,23 @@ TEST_F(Opening, ZeroSizedDisplayCreatesNothing) {
         reset_platform_state();
         fake.display_width = s.width;
         fake.display_height = s.height;
-        key_state['A'] = 0x80;
+        key_state()['A'] = 0x80;
         EXPECT_EQ(open_window("title", nullptr), window_step::no_display);
         EXPECT_EQ(fake.calls, std::vector<std::string>{"display_bounds"});
         EXPECT_EQ(screen_width, s.width);
-        EXPECT_EQ(key_state['A'], 0x80);  // left as it was
+        EXPECT_EQ(key_state()['A'], 0x80);  // left as it was
     }
 }
 
 TEST_F(Opening, OpensAtTheDisplaySizeWithClearedKeysAndAHiddenCursor) {
-    key_state['A'] = 0x80;
-    prev_key_state['B'] = 0x80;
+    key_state()['A'] = 0x80;
+    prev_key_state()['B'] = 0x80;
     EXPECT_EQ(open_window("title", nullptr), window_step::ready);
     EXPECT_EQ(fake.calls, (std::vector<std::string>{"display_bounds", "open_window", "hide_cursor"}));
     EXPECT_EQ(screen_width, 1920);
     EXPECT_EQ(screen_height, 1080);
-    EXPECT_EQ(key_state['A'], 0);
-    EXPECT_EQ(prev_key_state['B'], 0);
+    EXPECT_EQ(key_state()['A'], 0);
+    EXPECT_EQ(prev_key_state()['B'], 0);
 }
 
 TEST_F(Opening, WindowCoversThePrimaryDisplayWhereverItIs) {
@@ -98,10 +99,10 @@ TEST_F(Opening, PresentSwapsAndCloseReleasesTheContextAndRequestsQuit) {
     present_frame();
     present_frame();
     EXPECT_EQ(fake.count("swap_buffers"), 2);
-    EXPECT_EQ(quit_requested, 0);
+    EXPECT_EQ(quit_requested(), 0);
     run_close_sequence();
     EXPECT_EQ(fake.calls.back(), "release_context");
-    EXPECT_EQ(quit_requested, 1);
+    EXPECT_EQ(quit_requested(), 1);
     EXPECT_EQ(pump_events(), 1);
 }
 

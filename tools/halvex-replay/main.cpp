@@ -18,9 +18,13 @@
 #include <vector>
 
 #include "app/frame_loop.h"
-#include "support/gfx_opengl/capture.h"
-#include "support/gfx_opengl/gfx_opengl.h"
+#include "support/gfx_opengl/clock.h"
+#include "support/gfx_opengl/files.h"
+#include "support/gfx_opengl/input.h"
 #include "support/gfx_opengl/input_script.h"
+#include "support/gfx_opengl/internal.h"
+#include "support/gfx_opengl/services.h"
+#include "support/gfx_opengl/window.h"
 
 namespace {
 

@@ -177,7 +177,7 @@ void backend_release_context() {
 
 void backend_show_cursor(bool shown) { SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE); }
 
-void backend_use_headless_display() { SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE); }
+void use_headless_display() { SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE); }
 
 // ---- events ----------------------------------------------------------------
 
@@ -331,7 +331,7 @@ uint32_t backend_tick_count() { return SDL_GetTicks(); }
 
 // ---- services --------------------------------------------------------------
 
-void* backend_gl_proc_address(const char* name) { return SDL_GL_GetProcAddress(name); }
+void* gl_proc_address(const char* name) { return SDL_GL_GetProcAddress(name); }
 
 bool backend_program_path(char* buffer, unsigned size) {
     if (size == 0) return false;
@@ -350,7 +350,7 @@ bool backend_program_path(char* buffer, unsigned size) {
     return fits;
 }
 
-bool backend_set_current_dir(const char* path) { return chdir(path) == 0; }
+bool set_working_dir(const char* path) { return chdir(path) == 0; }
 
 // A direct touch device (a touch screen, not a touchpad), several when there
 // is more than one. SDL cannot tell how many fingers a single device tracks
@@ -364,23 +364,23 @@ touch_screen backend_touch_screen() {
     return screens > 1 ? touch_screen::multi : touch_screen::single;
 }
 
-void backend_set_cursor_pos(int x, int y) {
+void set_cursor_pos(int x, int y) {
     if (window)
         SDL_WarpMouseInWindow(window, x, y);
     else if (video_ready)
         SDL_WarpMouseGlobal(x, y);
 }
 
-bool backend_delete_file(const char* name) { return unlink(name) == 0; }
+bool delete_file(const char* name) { return unlink(name) == 0; }
 
-void backend_sleep_ms(unsigned milliseconds) { SDL_Delay(milliseconds); }
+void platform_sleep_ms(unsigned milliseconds) { SDL_Delay(milliseconds); }
 
 // The printed report is all a desktop program leaves.
-void backend_fatal_report(const char*) {}
+void platform_fatal_report(const char*) {}
 
-uint32_t backend_thread_id() { return static_cast<uint32_t>(SDL_ThreadID()); }
+uint32_t platform_thread_id() { return static_cast<uint32_t>(SDL_ThreadID()); }
 
-int backend_run_program(const char* const* argv) {
+int run_program(const char* const* argv) {
     if (!argv || !argv[0]) return -1;
     pid_t pid = 0;
     if (posix_spawnp(&pid, argv[0], nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0) return -1;
@@ -396,7 +396,7 @@ static bool executable_file(const char* path) {
     return stat(path, &st) == 0 && S_ISREG(st.st_mode) && access(path, X_OK) == 0;
 }
 
-bool backend_program_on_path(const char* name) {
+bool program_on_path(const char* name) {
     if (!name || !*name) return false;
     if (std::strchr(name, '/')) return executable_file(name);
     const char* path = std::getenv("PATH");

@@ -285,7 +285,7 @@ void backend_release_context() { web.window_open = false; }
 void backend_show_cursor(bool shown) { web_show_cursor(shown ? 1 : 0); }
 
 // The page is always the display; there is no other to choose.
-void backend_use_headless_display() {}
+void use_headless_display() {}
 
 // ---- events ----------------------------------------------------------------
 
@@ -348,7 +348,7 @@ uint32_t backend_tick_count() { return static_cast<uint32_t>(static_cast<int64_t
 // ---- services --------------------------------------------------------------
 
 // Never asked: the GL strings name no extension with entry points to look up.
-void* backend_gl_proc_address(const char*) { return nullptr; }
+void* gl_proc_address(const char*) { return nullptr; }
 
 // The program's folder in the in-memory file system, made at start-up.
 bool backend_program_path(char* buffer, unsigned size) {
@@ -358,7 +358,7 @@ bool backend_program_path(char* buffer, unsigned size) {
     return true;
 }
 
-bool backend_set_current_dir(const char* path) { return chdir(path) == 0; }
+bool set_working_dir(const char* path) { return chdir(path) == 0; }
 
 // The in-memory file system keeps no user folders; the program's own folder
 // there is always writable, so they are never asked for.
@@ -372,21 +372,21 @@ touch_screen backend_touch_screen() {
 
 // A page cannot move the pointer; the program's idea of where it is moves
 // instead, by a move that reaches the next pump as the moved cursor's would.
-void backend_set_cursor_pos(int x, int y) { web_queue_pointer(x, y, static_cast<int>(web.held_buttons)); }
+void set_cursor_pos(int x, int y) { web_queue_pointer(x, y, static_cast<int>(web.held_buttons)); }
 
-bool backend_delete_file(const char* name) { return unlink(name) == 0; }
+bool delete_file(const char* name) { return unlink(name) == 0; }
 
-void backend_sleep_ms(unsigned milliseconds) { emscripten_sleep(milliseconds); }
+void platform_sleep_ms(unsigned milliseconds) { emscripten_sleep(milliseconds); }
 
 // Kept for the page, which shows it on its end screen.
-void backend_fatal_report(const char* message) { web_fatal_report(message); }
+void platform_fatal_report(const char* message) { web_fatal_report(message); }
 
-uint32_t backend_thread_id() { return 1; }
+uint32_t platform_thread_id() { return 1; }
 
 // A page runs no other program.
-int backend_run_program(const char* const*) { return -1; }
+int run_program(const char* const*) { return -1; }
 
-bool backend_program_on_path(const char*) { return false; }
+bool program_on_path(const char*) { return false; }
 
 // The in-memory file system has one user, this program, so a test and the
 // step that follows cannot be come between.

@@ -1,5 +1,7 @@
 // The Win32 backend (64-bit Windows, on the Win32 and WGL calls themselves):
-// the functions of backend.h and nothing else.
+// the functions of backend.h, and the reading of the digitizer flags that
+// its test calls (internal.h); the program's entry point, WinMain, is
+// win32_main.cpp.
 //
 // Implements:
 //  - display and window: DPI awareness (SetProcessDPIAware, looked up in
@@ -26,8 +28,6 @@
 //    the file calls take (UTF-8 under the program's manifest); files that
 //    never replace another (CreateFileA with CREATE_NEW, MoveFileExA without
 //    MOVEFILE_REPLACE_EXISTING); pictures as files, converted by `magick`.
-//  - outside backend.h, for WinMain only: standard output and error pointed
-//    at the console the program was started from.
 // Does not implement:
 //  - display-mode changes: the window takes the display as it is, and the
 //    close sequence only restores the registry mode for safety.
@@ -49,7 +49,7 @@
 #include <string>
 
 #include "support/gfx_opengl/backend.h"
-#include "support/gfx_opengl/gfx_opengl.h"
+#include "support/gfx_opengl/internal.h"
 
 static HWND main_window = nullptr;
 static HDC window_dc = nullptr;
@@ -176,7 +176,7 @@ void backend_release_context() {
 
 void backend_show_cursor(bool shown) { ShowCursor(shown ? TRUE : FALSE); }
 
-void backend_use_headless_display() {}
+void use_headless_display() {}
 
 // ---- events ----------------------------------------------------------------
 
@@ -217,7 +217,7 @@ uint32_t backend_tick_count() { return GetTickCount(); }
 
 // ---- services --------------------------------------------------------------
 
-void* backend_gl_proc_address(const char* name) {
+void* gl_proc_address(const char* name) {
     auto entry = reinterpret_cast<intptr_t>(wglGetProcAddress(name));
     // Some drivers answer 1, 2, 3 or -1 instead of null for a name they lack.
     if (entry >= -1 && entry <= 3) return nullptr;
@@ -231,7 +231,7 @@ bool backend_program_path(char* buffer, unsigned size) {
     return n > 0 && n < size;
 }
 
-bool backend_set_current_dir(const char* path) {
+bool set_working_dir(const char* path) {
     // "C:" alone names the current folder of drive C, not its root: a program
     // at a drive's root must get the root.
     if (std::strlen(path) == 2 && path[1] == ':') {
@@ -250,16 +250,16 @@ touch_screen touch_from_digitizer(int flags) {
 
 touch_screen backend_touch_screen() { return touch_from_digitizer(GetSystemMetrics(SM_DIGITIZER)); }
 
-void backend_set_cursor_pos(int x, int y) { SetCursorPos(x, y); }
+void set_cursor_pos(int x, int y) { SetCursorPos(x, y); }
 
-bool backend_delete_file(const char* name) { return DeleteFileA(name) != 0; }
+bool delete_file(const char* name) { return DeleteFileA(name) != 0; }
 
-void backend_sleep_ms(unsigned milliseconds) { Sleep(milliseconds); }
+void platform_sleep_ms(unsigned milliseconds) { Sleep(milliseconds); }
 
 // The printed report is all a desktop program leaves.
-void backend_fatal_report(const char*) {}
+void platform_fatal_report(const char*) {}
 
-uint32_t backend_thread_id() { return GetCurrentThreadId(); }
+uint32_t platform_thread_id() { return GetCurrentThreadId(); }
 
 // The full path of a program by the system's search order (the program's
 // folder, the current folder, the system folders, then PATH), ".exe" assumed.
@@ -298,7 +298,7 @@ static void append_argument(std::string* line, const char* argument) {
     line->push_back('"');
 }
 
-int backend_run_program(const char* const* argv) {
+int run_program(const char* const* argv) {
     if (!argv || !argv[0]) return -1;
     char program[MAX_PATH];
     if (!find_program(argv[0], program, sizeof program)) return -1;
@@ -320,7 +320,7 @@ int backend_run_program(const char* const* argv) {
     return known ? static_cast<int>(status) : -1;
 }
 
-bool backend_program_on_path(const char* name) {
+bool program_on_path(const char* name) {
     char path[MAX_PATH];
     return find_program(name, path, sizeof path);
 }
@@ -386,15 +386,4 @@ bool backend_make_png(const uint8_t*, int, int, const char*) { return false; }
 const char* const* backend_png_converters() {
     static const char* const converters[] = {"magick", nullptr};
     return converters;
-}
-
-// Declared by WinMain's file, not in backend.h: only a GUI program on Windows
-// starts without a console. Started from one, the program prints --help and
-// --version into it; output already sent to a file or pipe stays there.
-void backend_attach_parent_console() {
-    if (!AttachConsole(ATTACH_PARENT_PROCESS)) return;
-    if (!GetStdHandle(STD_OUTPUT_HANDLE) || GetFileType(GetStdHandle(STD_OUTPUT_HANDLE)) == FILE_TYPE_UNKNOWN)
-        std::freopen("CONOUT$", "w", stdout);
-    if (!GetStdHandle(STD_ERROR_HANDLE) || GetFileType(GetStdHandle(STD_ERROR_HANDLE)) == FILE_TYPE_UNKNOWN)
-        std::freopen("CONOUT$", "w", stderr);
 }

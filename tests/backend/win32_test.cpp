@@ -2,10 +2,9 @@
 // program directly with arguments that survive the C runtime's command-line
 // parsing, its exit status, the program search, the program's folder as the
 // working directory (a drive root included), the user's known folders, file
-// deletion and the counter; and the touch screen decoded from the digitizer
-// flags.
-// Windows only: elsewhere this file holds no tests.
-#ifdef _WIN32
+// deletion and the counter; the window's focus messages; the program's
+// output sent to a file while it attaches to a console; and the touch screen
+// decoded from the digitizer flags.
 #include <gtest/gtest.h>
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -16,10 +15,8 @@
 #include <string>
 
 #include "support/gfx_opengl/backend.h"
-#include "support/gfx_opengl/gfx_opengl.h"
-
-// The backend's decoding of GetSystemMetrics(SM_DIGITIZER).
-touch_screen touch_from_digitizer(int flags);
+#include "support/gfx_opengl/internal.h"
+#include "support/gfx_opengl/services.h"
 
 namespace {
 
@@ -102,10 +99,10 @@ TEST(Win32Folders, ProgramFolderBecomesTheWorkingDirectoryAndADriveMeansItsRoot)
 
     // "C:" alone would keep whatever folder drive C last had.
     ASSERT_TRUE(SetCurrentDirectoryA("C:\\windows"));
-    EXPECT_TRUE(backend_set_current_dir("C:"));
+    EXPECT_TRUE(set_working_dir("C:"));
     EXPECT_EQ(current_dir(), "C:\\");
 
-    EXPECT_FALSE(backend_set_current_dir("C:\\halvex-no-such-folder"));
+    EXPECT_FALSE(set_working_dir("C:\\halvex-no-such-folder"));
     EXPECT_EQ(current_dir(), "C:\\");
     SetCurrentDirectoryA(start.c_str());
 }
@@ -145,7 +142,66 @@ TEST(Win32Clock, CounterHasAFrequencyAndNeverGoesBack) {
         ASSERT_GE(now, previous);
         previous = now;
     }
-    EXPECT_EQ(backend_thread_id(), GetCurrentThreadId());
+    EXPECT_EQ(platform_thread_id(), GetCurrentThreadId());
+}
+
+// The window's focus messages reach the neutral input as what they are:
+// losing the focus marks the window for minimising (and the pump lets go of
+// every key), gaining it back ends that. The window exists, and takes
+// messages, even where no GL pixel format can be had.
+TEST(Win32Window, FocusLostAndGainedReachTheInput) {
+    window_step opened = backend_open_window("focus test", nullptr, 0, 0, 64, 48);
+    ASSERT_NE(opened, window_step::register_class);
+    ASSERT_NE(opened, window_step::create_window);
+    HWND window = FindWindowA("OpenGL WinClass", "focus test");
+    ASSERT_NE(window, nullptr);
+    for (bool focused : {false, true, false}) {
+        SendMessageA(window, focused ? WM_SETFOCUS : WM_KILLFOCUS, 0, 0);
+        EXPECT_EQ(int(alt_tab_pending()), focused ? 0 : 1) << (focused ? "focus gained" : "focus lost");
+    }
+}
+
+// The program's path as Windows names it (a path of the build machine's is on
+// Wine's drive Z:).
+std::string program_path() {
+    std::string path = HALVEX_PROGRAM;
+    if (path.front() == '/') path = "Z:" + path;
+    for (char& c : path)
+        if (c == '/') c = '\\';
+    return path;
+}
+
+// Started from a console, the program attaches to it for --help and
+// --version, but output the caller sent to a file stays in the file (cmd's
+// "halvex.exe --version > v.txt"). The program is started detached, so that
+// it has no console of its own, as a GUI program on Windows has none, and the
+// console it attaches to is this test's.
+TEST(Win32Console, OutputSentToAFileStaysThereWhenTheProgramAttachesToItsConsole) {
+    FreeConsole();
+    ASSERT_TRUE(AllocConsole());
+    const char* name = "halvex_version.txt";
+    SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+    HANDLE file = CreateFileA(name, GENERIC_WRITE, FILE_SHARE_READ, &inherited, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                              nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = startup.hStdError = file;
+    PROCESS_INFORMATION process{};
+    std::string command = "\"" + program_path() + "\" --version";
+    ASSERT_TRUE(CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, DETACHED_PROCESS, nullptr, nullptr,
+                               &startup, &process))
+        << command;
+    CloseHandle(file);
+    EXPECT_EQ(WaitForSingleObject(process.hProcess, 60000), WAIT_OBJECT_0);
+    DWORD status = 1;
+    GetExitCodeProcess(process.hProcess, &status);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    EXPECT_EQ(status, 0u);
+    EXPECT_EQ(read_file(name).substr(0, 7), "halvex ") << "--version wrote '" << read_file(name) << "' into the file";
+    DeleteFileA(name);
 }
 
 TEST(Win32Touch, TouchScreenFromTheDigitizerFlags) {
@@ -159,4 +215,3 @@ TEST(Win32Touch, TouchScreenFromTheDigitizerFlags) {
 }
 
 }  // namespace
-#endif

@@ -1,0 +1,29 @@
+// Input as the program sees it: the once-per-frame event pump, the keys held
+// and pressed by their virtual-key codes (the vk:: constants of the key
+// table), the mouse, and scripted input standing in for both.
+#pragma once
+#include <cstdint>
+
+#include "key_table.h"
+
+extern int mouse_x, mouse_y;   // last mouse message, window pixels
+extern int mouse_buttons;      // 1 left, 2 right, 16 middle, 4/8 wheel this frame
+
+int pump_events();             // once per frame; non-zero means quit
+bool key_held(int vk);
+bool key_pressed(int vk);
+
+// Scripted input for halvex-replay: while a script is in use, pump_events takes
+// keys and mouse from it instead of the keyboard. Every pump_events call is one
+// tick; the first call after input_use_script is tick 0. An event reaches the
+// pump of its tick: down/up set/clear the key, press holds it for exactly that
+// one pump, mouse sets position and held buttons. A null script ends it.
+enum class script_action : uint8_t { down, up, press, mouse };
+struct script_event {
+    uint32_t tick;
+    script_action action;
+    uint8_t key;       // virtual-key code for down/up/press
+    int x, y, buttons; // for mouse
+};
+void input_use_script(const script_event* events, uint32_t count);  // sorted by tick
+uint32_t input_tick();  // pumps made so far

@@ -1,0 +1,27 @@
+// The few OS services the program calls directly. Each is carried out by the
+// backend under the name it has here; only the program folder and the touch
+// screen's kind are worked out in the neutral code (services.cpp).
+#pragma once
+#include <cstdint>
+#include <string>
+
+// The folder of the running program; empty when its path cannot be had.
+std::string program_folder();
+void set_working_dir_to_program_folder();
+bool set_working_dir(const char* folder);
+int detect_touch_screen();     // 0 none, 1 single, 2 multi-touch digitizer
+void set_cursor_pos(int x, int y);
+bool delete_file(const char* name);
+void platform_sleep_ms(unsigned milliseconds);
+// A fatal report is ending the program, with this text. A platform that can
+// show the user why after the program has ended (the browser's page) keeps it
+// for that; the others do nothing.
+void platform_fatal_report(const char* message);
+uint32_t platform_thread_id();
+// Runs argv[0] (searched on PATH) with its arguments, directly, no shell, and
+// waits for it. Returns its exit status, or -1 when it could not be started.
+int run_program(const char* const* argv);
+bool program_on_path(const char* name);
+void* gl_proc_address(const char* name);
+// Use a display-less video driver (tests and halvex-replay).
+void use_headless_display();
