@@ -32,6 +32,8 @@ window_step backend_display_bounds(int* x, int* y, int* width, int* height);
 // Creates the window at that place and size with a current double-buffered
 // GL context (24-bit colour, a depth buffer); ready, or the step that failed.
 window_step backend_open_window(const char* title, void* instance, int x, int y, int width, int height);
+// What the platform tells about the scale of the window's screen (scale.h).
+scale_facts backend_scale_facts();
 void backend_swap_buffers();
 void backend_release_context();
 void backend_show_cursor(bool shown);
