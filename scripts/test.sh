@@ -56,6 +56,7 @@ if want windows; then
   scripts/build-windows.sh
   (cd build-win32 && ctest --output-on-failure -j"$jobs")
   bash tests/wine/wine_e2e.sh "$root/build-win32/app/halvex.exe"
+  bash tests/wine/wine_scale.sh "$root/build-win32/app/halvex.exe"
 fi
 if want package; then
   echo "== packages"
