@@ -4,9 +4,10 @@
 // backend, which holds the listeners and the one record of what they saw.
 //
 // Implements:
-//  - display and window: a drawable chosen for legibility as the display size
-//    (the canvas's CSS height clamped to 540..1080, its width from the box's
-//    shape; the canvas shows it filling its box); the WebGL context on the
+//  - display and window: the canvas's box in device pixels as the display
+//    size, and devicePixelRatio as the scale's ratio (the page's rule of the
+//    neutral scale: a texel at least one CSS pixel, and more on tall boxes);
+//    the WebGL context on the
 //    page's canvas; presentation by finishing the frame's draws on the canvas
 //    and giving the thread back to the browser until the next animation
 //    frame (Asyncify), at least 12 ms after the previous pump, so the frame
@@ -66,7 +67,7 @@ enum class web_event : int { pointer = 1, wheel = 2, resize = 3, close = 4, focu
 // The page side (web.js).
 extern "C" {
 void web_listen();
-void web_canvas_css_size(int* width, int* height);
+void web_canvas_css_size(double size[3]);
 void web_set_canvas_size(int width, int height);
 int web_next_event(int* event);
 void web_queue_pointer(int x, int y, int buttons);
@@ -84,12 +85,29 @@ int web_max_touch_points();
 // ---- display and window ----------------------------------------------------
 
 // The page is the display: the canvas's place is its own origin.
+// The canvas's box in device pixels, and their number to a CSS pixel.
+static void canvas_box(int* width, int* height, double* ratio) {
+    double size[3] = {0, 0, 1};
+    web_canvas_css_size(size);
+    *width = static_cast<int>(size[0]);
+    *height = static_cast<int>(size[1]);
+    *ratio = size[2];
+}
+
 window_step backend_display_bounds(int* x, int* y, int* width, int* height) {
     web_listen();
     *x = 0;
     *y = 0;
-    web_canvas_css_size(width, height);
+    double ratio = 1;
+    canvas_box(width, height, &ratio);
     return window_step::ready;
+}
+
+scale_facts backend_scale_facts() {
+    int width = 0, height = 0;
+    double ratio = 1;
+    canvas_box(&width, &height, &ratio);
+    return {ratio, scale_place::page};
 }
 
 window_step backend_open_window(const char*, void*, int, int, int width, int height) {
@@ -132,7 +150,8 @@ int backend_dispatch_messages() {
         case web_event::resize:
             if (web.window_open) {
                 int w = 0, h = 0;
-                web_canvas_css_size(&w, &h);
+                double ratio = 1;
+                canvas_box(&w, &h, &ratio);
                 web_set_canvas_size(w, h);
                 set_viewport(w, h);
             }

@@ -1,0 +1,148 @@
+"""The page's whole-number scale on the screens people have, in headless
+chromium with device emulation. Per row: the drawable is the canvas's box in
+device pixels, so the browser shows it unscaled; the scale k, read from the
+frame itself (the caption's P, 14 texels high, measured in device pixels), is
+the smallest whole number that gives at least 1 CSS px per texel and at least
+floor(box CSS height / 1080) CSS px; the logical size is the drawable / k;
+every texel of the caption, the goal text and "Press F1 for help" is a sharp
+k x k block; and each font's capitals are at least as tall in CSS px as on a
+1920x1080 desktop: 14 (the caption's font), 7 (ncgibig), 5 (ncgismall).
+Called as: scale_test.py <build-web folder>"""
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import web_session as ws  # noqa: E402
+
+# name, CSS width and height, device pixel ratio, mobile with a touch screen
+ROWS = [
+    ("phone portrait", 390, 844, 3, True),
+    ("phone landscape", 844, 390, 3, True),
+    ("small phone portrait", 360, 740, 4, True),
+    ("small phone landscape", 740, 360, 4, True),
+    ("old phone portrait", 320, 568, 2, True),
+    ("old phone landscape", 568, 320, 2, True),
+    ("tablet landscape", 1180, 820, 2, True),
+    ("tablet portrait", 820, 1180, 2, True),
+    ("tablet 4:3", 1024, 768, 2, True),
+    ("laptop at 2", 1440, 900, 2, False),
+    ("laptop at 1.25", 1536, 864, 1.25, False),
+    ("desktop", 1920, 1080, 1, False),
+    ("desktop at 1.5", 2560, 1440, 1.5, False),
+    ("ultra-wide", 3440, 1440, 1, False),
+    # Tall boxes, where a texel must be more than one CSS pixel.
+    ("4K window at 1", 3840, 2160, 1, False),
+    ("tall window at 1", 1200, 2200, 1, False),
+]
+
+# Capital heights in texels: the caption's font, ncgibig, ncgismall.
+CAPITALS = {"caption": 14, "goal": 7, "hint": 5}
+
+PROBES = """
+window.__scale = {
+  lit: {
+    caption: (r, g, b) => r > 200 && g > 200 && b > 200,
+    goal: (r, g, b) => g > 60 && !(r > 200 && g > 200 && b > 200),
+    hint: (r, g, b) => r + g + b > 60,
+  },
+  // The first glyph from the left among the rows y0..y1 (from the top) lit
+  // by that test: [left, right, top, bottom], or null.
+  glyph: (kind, y0, y1) => {
+    const f = __probe.latest(), lit = __scale.lit[kind];
+    const on = (x, y) => { const p = ((f.h - 1 - y) * f.w + x) * 4; return lit(f.px[p], f.px[p + 1], f.px[p + 2]); };
+    let left = -1, top = f.h, bottom = -1;
+    for (let x = 0; x < f.w; x++) {
+      let any = false;
+      for (let y = Math.max(0, y0); y <= Math.min(f.h - 1, y1); y++)
+        if (on(x, y)) { any = true; top = Math.min(top, y); bottom = Math.max(bottom, y); }
+      if (any && left < 0) left = x;
+      if (!any && left >= 0) return [left, x - 1, top, bottom];
+    }
+    return null;
+  },
+  // Pixels of the box (from the top-left x, y) unlike the first pixel of the
+  // k x k block they fall in, the blocks counted from the top-left corner of the frame.
+  unlikeBlocks: (x0, y0, w, h, k) => {
+    const f = __probe.latest();
+    const at = (x, y) => ((f.h - 1 - y) * f.w + x) * 4;
+    let n = 0;
+    for (let y = y0; y < y0 + h; y++)
+      for (let x = x0; x < x0 + w; x++) {
+        const p = at(x, y), q = at(x - x % k, y - y % k);
+        if (f.px[p] !== f.px[q] || f.px[p + 1] !== f.px[q + 1] || f.px[p + 2] !== f.px[q + 2]) n++;
+      }
+    return n;
+  },
+  box: () => {
+    const r = Module.canvas.getBoundingClientRect();
+    return [r.width, r.height, Module.canvas.width, Module.canvas.height, devicePixelRatio];
+  },
+};
+"""
+
+
+def expected_scale(ratio, css_height):
+    """The page's rule, stated as the smallest k that meets both bounds."""
+    k = 1
+    while k / ratio < 1 or k / ratio < css_height // 1080:
+        k += 1
+    return k
+
+
+def check_row(driver, url, name, width, height, ratio, touch):
+    ws.emulate(driver, width, height, ratio, mobile=touch, touch=touch)
+    ws.open_game(driver, url)
+    driver.execute_script(PROBES)
+    driver.execute_script("__halvex.keep = 1")
+    ws.wait_until(lambda: driver.execute_script("return __halvex.kept.length > 0"), "a kept frame")
+
+    css_w, css_h, drawable_w, drawable_h, seen_ratio = driver.execute_script("return __scale.box()")
+    assert seen_ratio == ratio, "%s: emulated ratio %r" % (name, seen_ratio)
+    assert (drawable_w, drawable_h) == (round(css_w * ratio), round(css_h * ratio)), \
+        "%s: a %dx%d drawable in a box of %.1fx%.1f CSS px at %g" % (name, drawable_w, drawable_h, css_w, css_h, ratio)
+    frame = driver.execute_script("return [__probe.latest().w, __probe.latest().h]")
+    assert frame == [drawable_w, drawable_h], "%s: frames of %r for a %dx%d drawable" % (name, frame, drawable_w, drawable_h)
+
+    k = expected_scale(ratio, css_h)
+
+    # The caption's P gives the scale the program chose.
+    def caption():
+        return driver.execute_script("return __scale.glyph('caption', 0, %d)" % (20 * k))
+    left, right, top, bottom = ws.wait_until(caption, name + ": the caption")
+    tall = bottom - top + 1
+    assert tall == CAPITALS["caption"] * k, \
+        "%s: the caption's P is %d device px tall, not %d x the scale %d" % (name, tall, CAPITALS["caption"], k)
+    logical = (drawable_w // k, drawable_h // k)
+
+    heights = {"caption": tall}
+    # The goal text's first capital under the caption, and the hint's at the bottom.
+    goal = driver.execute_script("return __scale.glyph('goal', %d, %d)" % (bottom + 1, bottom + 40 * k))
+    hint = driver.execute_script("return __scale.glyph('hint', %d, %d)" % (drawable_h - 14 * k, drawable_h - 1))
+    for kind, glyph in (("goal", goal), ("hint", hint)):
+        assert glyph, "%s: no %s text found" % (name, kind)
+        heights[kind] = glyph[3] - glyph[2] + 1
+    for kind, (x0, x1, y0, y1) in (("caption", (left, right, top, bottom)), ("goal", goal), ("hint", hint)):
+        # The glyph's box, widened to whole blocks, is drawn in k x k blocks.
+        bx, by = x0 - x0 % k, y0 - y0 % k
+        unlike = driver.execute_script("return __scale.unlikeBlocks(%d, %d, %d, %d, %d)"
+                                       % (bx, by, x1 + 1 - bx, y1 + 1 - by, k))
+        assert unlike == 0, "%s: %d pixels of the %s's first glyph break its %dx%d blocks" % (name, unlike, kind, k, k)
+        assert heights[kind] % k == 0, "%s: the %s's capital is %d device px, not whole texels of %d" \
+            % (name, kind, heights[kind], k)
+        css = heights[kind] / ratio
+        assert css >= CAPITALS[kind], "%s: the %s's capitals are %.2f CSS px, below %d" % (name, kind, css, CAPITALS[kind])
+    print("%s (%dx%d CSS px at %g): k %d, drawable %dx%d, logical %dx%d, capitals %.2f / %.2f / %.2f CSS px"
+          % (name, width, height, ratio, k, drawable_w, drawable_h, logical[0], logical[1],
+             heights["caption"] / ratio, heights["goal"] / ratio, heights["hint"] / ratio))
+
+
+def main():
+    folder = sys.argv[1]
+    with ws.static_server(folder) as url, ws.browser() as (driver, downloads):
+        for row in ROWS:
+            check_row(driver, url, *row)
+    print("scale_test.py: every row passed")
+
+
+if __name__ == "__main__":
+    main()
