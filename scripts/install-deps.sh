@@ -10,8 +10,10 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils imagemagick python3
   clang libclang-rt-14-dev
-  # The e2e tests among real desktops: a window manager and keyboard layouts.
-  openbox x11-xkb-utils
+  # The e2e tests among real desktops: a window manager and keyboard layouts,
+  # the X server's resources (xrdb, for Xft.dpi), and a headless Wayland
+  # compositor with its key and screenshot tools.
+  openbox x11-xkb-utils x11-xserver-utils sway wtype grim
 )
 if [ "${1:-}" = "--all" ]; then
   # The Windows cross build and its checks under Wine.

@@ -5,7 +5,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 int screen_scale = 1;
@@ -46,8 +45,7 @@ int parse_scale(const char* text) {
     return value;
 }
 
-void read_scale_variable() {
-    const char* named = std::getenv("HALVEX_SCALE");
+void read_scale_variable(const char* named) {
     if (scale_override > 0 || !named || !*named) return;
     int k = parse_scale(named);
     if (k > 0)

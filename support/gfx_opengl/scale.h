@@ -38,6 +38,7 @@ void override_scale(int scale);
 // max_scale, or 0 when it names none.
 constexpr int max_scale = 8;
 int parse_scale(const char* text);
-// Takes HALVEX_SCALE as the override unless one is set already; a value that
-// names no scale is said so on standard error and left alone.
-void read_scale_variable();
+// Takes HALVEX_SCALE's value (null when unset) as the override unless one is
+// set already; a value that names no scale is said so on standard error and
+// left alone.
+void read_scale_variable(const char* named);

@@ -72,7 +72,7 @@ window_step open_window(const char* title, void* instance) {
     screen_width = width;
     screen_height = height < 1 ? 1 : height;
     if (width == 0 || height == 0) return window_step::no_display;
-    read_scale_variable();
+    read_scale_variable(std::getenv("HALVEX_SCALE"));
     drawable_width = width;
     drawable_height = height;
 

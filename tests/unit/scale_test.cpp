@@ -70,20 +70,20 @@ TEST(Scale, ANamedScaleIsAWholeNumberFromOneToTheMost) {
 
 TEST(Scale, TheVariableIsTakenUnlessAnOverrideIsSet) {
     reset_platform_state();
-    setenv("HALVEX_SCALE", "3", 1);
-    read_scale_variable();
+    read_scale_variable("3");
     EXPECT_EQ(decide_scale({1.0, scale_place::desktop}, 1080), 3);
     override_scale(2);
-    read_scale_variable();
+    read_scale_variable("3");
     EXPECT_EQ(decide_scale({1.0, scale_place::desktop}, 1080), 2);
     override_scale(0);
-    setenv("HALVEX_SCALE", "lots", 1);
+    read_scale_variable(nullptr);
+    read_scale_variable("");
+    EXPECT_EQ(decide_scale({1.0, scale_place::desktop}, 1080), 1);
     testing::internal::CaptureStderr();
-    read_scale_variable();
+    read_scale_variable("lots");
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "halvex: HALVEX_SCALE=lots is not a whole number from 1 to 8; ignored\n");
     EXPECT_EQ(decide_scale({1.0, scale_place::desktop}, 1080), 1);
-    unsetenv("HALVEX_SCALE");
 }
 
 // The window at a scale: the logical size is the drawable's divided, the
