@@ -522,8 +522,18 @@ void glTexParameteri(GLenum, GLenum pname, GLint value) {
         t->bias = static_cast<float>(value);
         return;
     }
-    t->parameters.push_back(static_cast<int>(pname));
-    t->parameters.push_back(value);
+    // One value a parameter: set again, it replaces the one kept for a
+    // restored context (the text calls set their filters at every draw).
+    bool kept = false;
+    for (size_t i = 0; i + 1 < t->parameters.size(); i += 2)
+        if (t->parameters[i] == static_cast<int>(pname)) {
+            t->parameters[i + 1] = value;
+            kept = true;
+        }
+    if (!kept) {
+        t->parameters.push_back(static_cast<int>(pname));
+        t->parameters.push_back(value);
+    }
     hgl_texture_parameter(gl.bound, static_cast<int>(pname), value);
 }
 void glTexParameterf(GLenum target, GLenum pname, GLfloat value) {
