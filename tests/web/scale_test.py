@@ -4,9 +4,10 @@ device pixels, so the browser shows it unscaled; the scale k, read from the
 frame itself (the caption's P, 14 texels high, measured in device pixels), is
 the smallest whole number that gives at least 1 CSS px per texel and at least
 floor(box CSS height / 1080) CSS px; the logical size is the drawable / k;
-every texel of the caption, the goal text and "Press F1 for help" is a sharp
-k x k block; and each font's capitals are at least as tall in CSS px as on a
-1920x1080 desktop: 14 (the caption's font), 7 (ncgibig), 5 (ncgismall).
+the first capital of the caption (the caption's font), of "Press F1 for help"
+(ncgibig) and of the lattice texts (ncgismall, after I) is drawn in sharp
+k x k blocks, and each font's capitals are at least as tall in CSS px as on a
+1920x1080 desktop: 14, 7 and 5.
 Called as: scale_test.py <build-web folder>"""
 import os
 import sys
@@ -36,22 +37,22 @@ ROWS = [
 ]
 
 # Capital heights in texels: the caption's font, ncgibig, ncgismall.
-CAPITALS = {"caption": 14, "goal": 7, "hint": 5}
+CAPITALS = {"caption": 14, "hint": 7, "lattice": 5}
 
 PROBES = """
 window.__scale = {
   lit: {
     caption: (r, g, b) => r > 200 && g > 200 && b > 200,
-    goal: (r, g, b) => g > 60 && !(r > 200 && g > 200 && b > 200),
-    hint: (r, g, b) => r + g + b > 60,
+    hint: (r, g, b) => r === 128 && g === 128 && b === 128,
+    lattice: (r, g, b) => r > 200 && g > 200 && b > 200,
   },
-  // The first glyph from the left among the rows y0..y1 (from the top) lit
-  // by that test: [left, right, top, bottom], or null.
-  glyph: (kind, y0, y1) => {
+  // The first glyph from x0 rightwards among the rows y0..y1 (from the top)
+  // lit by that test: [left, right, top, bottom], or null.
+  glyph: (kind, x0, y0, y1) => {
     const f = __probe.latest(), lit = __scale.lit[kind];
     const on = (x, y) => { const p = ((f.h - 1 - y) * f.w + x) * 4; return lit(f.px[p], f.px[p + 1], f.px[p + 2]); };
     let left = -1, top = f.h, bottom = -1;
-    for (let x = 0; x < f.w; x++) {
+    for (let x = x0; x < f.w; x++) {
       let any = false;
       for (let y = Math.max(0, y0); y <= Math.min(f.h - 1, y1); y++)
         if (on(x, y)) { any = true; top = Math.min(top, y); bottom = Math.max(bottom, y); }
@@ -96,6 +97,12 @@ def check_row(driver, url, name, width, height, ratio, touch):
     driver.execute_script("__halvex.keep = 1")
     ws.wait_until(lambda: driver.execute_script("return __halvex.kept.length > 0"), "a kept frame")
 
+    # Every measurement of a picture is made on one frame, held still: the
+    # newest one once the frames have the drawable's size.
+    def settled():
+        return driver.execute_script("const b = __scale.box(), f = __probe.latest();"
+                                     "return f.w === b[2] && f.h === b[3] && (__probe.shot = f, true)")
+    ws.wait_until(settled, name + ": a frame of the drawable's size")
     css_w, css_h, drawable_w, drawable_h, seen_ratio = driver.execute_script("return __scale.box()")
     assert seen_ratio == ratio, "%s: emulated ratio %r" % (name, seen_ratio)
     assert (drawable_w, drawable_h) == (round(css_w * ratio), round(css_h * ratio)), \
@@ -107,33 +114,45 @@ def check_row(driver, url, name, width, height, ratio, touch):
 
     # The caption's P gives the scale the program chose.
     def caption():
-        return driver.execute_script("return __scale.glyph('caption', 0, %d)" % (20 * k))
+        return driver.execute_script("return __scale.glyph('caption', 0, 0, %d)" % (20 * k))
     left, right, top, bottom = ws.wait_until(caption, name + ": the caption")
     tall = bottom - top + 1
     assert tall == CAPITALS["caption"] * k, \
         "%s: the caption's P is %d device px tall, not %d x the scale %d" % (name, tall, CAPITALS["caption"], k)
     logical = (drawable_w // k, drawable_h // k)
 
-    heights = {"caption": tall}
-    # The goal text's first capital under the caption, and the hint's at the bottom.
-    goal = driver.execute_script("return __scale.glyph('goal', %d, %d)" % (bottom + 1, bottom + 40 * k))
-    hint = driver.execute_script("return __scale.glyph('hint', %d, %d)" % (drawable_h - 14 * k, drawable_h - 1))
-    for kind, glyph in (("goal", goal), ("hint", hint)):
+    # "Press F1 for help" in grey at the bottom-left corner; the lattice
+    # texts at a quarter of the width, 20 logical px down, once I is pressed.
+    glyphs = {"caption": (left, right, top, bottom)}
+    glyphs["hint"] = driver.execute_script("return __scale.glyph('hint', 0, %d, %d)" % (drawable_h - 12 * k, drawable_h - 1))
+    ws.key(driver, "keyDown", "KeyI", "i", 0x49)
+    ws.key(driver, "keyUp", "KeyI", "i", 0x49)
+    quarter = logical[0] // 4 * k
+
+    def lattice():
+        return driver.execute_script("__probe.shot = __probe.latest();"
+                                     "return __scale.glyph('lattice', %d, %d, %d)" % (quarter, 20 * k, 27 * k - 1))
+    glyphs["lattice"] = ws.wait_until(lattice, name + ": the lattice texts")
+    heights = {}
+    for kind, glyph in glyphs.items():
         assert glyph, "%s: no %s text found" % (name, kind)
-        heights[kind] = glyph[3] - glyph[2] + 1
-    for kind, (x0, x1, y0, y1) in (("caption", (left, right, top, bottom)), ("goal", goal), ("hint", hint)):
+        x0, x1, y0, y1 = glyph
+        start = quarter if kind == "lattice" else 0
+        assert start <= x0 < start + 4 * k, "%s: the %s text starts at x %d, not at %d" % (name, kind, x0, start)
+        heights[kind] = y1 - y0 + 1
         # The glyph's box, widened to whole blocks, is drawn in k x k blocks.
         bx, by = x0 - x0 % k, y0 - y0 % k
         unlike = driver.execute_script("return __scale.unlikeBlocks(%d, %d, %d, %d, %d)"
                                        % (bx, by, x1 + 1 - bx, y1 + 1 - by, k))
-        assert unlike == 0, "%s: %d pixels of the %s's first glyph break its %dx%d blocks" % (name, unlike, kind, k, k)
-        assert heights[kind] % k == 0, "%s: the %s's capital is %d device px, not whole texels of %d" \
-            % (name, kind, heights[kind], k)
+        assert unlike == 0, "%s: %d pixels of the %s's first glyph %r break its %dx%d blocks" \
+            % (name, unlike, kind, glyph, k, k)
+        assert heights[kind] == CAPITALS[kind] * k, "%s: the %s's capital is %d device px, not %d texels of %d" \
+            % (name, kind, heights[kind], CAPITALS[kind], k)
         css = heights[kind] / ratio
         assert css >= CAPITALS[kind], "%s: the %s's capitals are %.2f CSS px, below %d" % (name, kind, css, CAPITALS[kind])
     print("%s (%dx%d CSS px at %g): k %d, drawable %dx%d, logical %dx%d, capitals %.2f / %.2f / %.2f CSS px"
           % (name, width, height, ratio, k, drawable_w, drawable_h, logical[0], logical[1],
-             heights["caption"] / ratio, heights["goal"] / ratio, heights["hint"] / ratio))
+             heights["caption"] / ratio, heights["hint"] / ratio, heights["lattice"] / ratio))
 
 
 def main():

@@ -180,10 +180,10 @@ def play(url):
 
         # The canvas's box changing with no window resize (a layout settling):
         # the drawable follows it all the same, and is not shown stretched: a
-        # 960x270 box takes a drawable 540 high (no smaller), of the box's shape.
+        # 960x270 box at a pixel ratio of 1 takes a drawable of its own size.
         g.js("Module.canvas.style.height = '50vh'")
-        ws.wait_until(lambda: g.js("return __probe.latest().w === 1920 && __probe.latest().h === 540"),
-                      "a 1920x540 frame after the canvas alone shrank to 960x270")
+        ws.wait_until(lambda: g.js("return __probe.latest().w === 960 && __probe.latest().h === 270"),
+                      "a 960x270 frame after the canvas alone shrank to 960x270")
         g.js("Module.canvas.style.height = ''")
         ws.wait_until(lambda: g.js("return __probe.latest().w === 960 && __probe.latest().h === 540"),
                       "a 960x540 frame again")
