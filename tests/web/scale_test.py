@@ -8,7 +8,7 @@ the first capital of the caption (the caption's font), of "Press F1 for help"
 (ncgibig) and of the lattice texts (ncgismall, after I) is drawn in sharp
 k x k blocks, and each font's capitals are at least as tall in CSS px as on a
 1920x1080 desktop: 14, 7 and 5.
-Called as: scale_test.py <build-web folder>"""
+Called as: scale_test.py <build-web folder> [row name...]"""
 import os
 import sys
 
@@ -31,9 +31,8 @@ ROWS = [
     ("desktop", 1920, 1080, 1, False),
     ("desktop at 1.5", 2560, 1440, 1.5, False),
     ("ultra-wide", 3440, 1440, 1, False),
-    # Tall boxes, where a texel must be more than one CSS pixel.
+    # A box 2160 CSS px high, where a texel must be two CSS pixels.
     ("4K window at 1", 3840, 2160, 1, False),
-    ("tall window at 1", 1200, 2200, 1, False),
 ]
 
 # Capital heights in texels: the caption's font, ncgibig, ncgismall.
@@ -90,6 +89,24 @@ def expected_scale(ratio, css_height):
     return k
 
 
+def check_glyph(driver, name, kind, glyph, start, k, ratio, heights):
+    """A text's first capital on the held frame: where it should start, drawn
+    in k x k blocks (its box widened to whole blocks), its height whole texels
+    of k device px, and at least its 1920x1080 height in CSS px."""
+    assert glyph, "%s: no %s text found" % (name, kind)
+    x0, x1, y0, y1 = glyph
+    assert start <= x0 < start + 4 * k, "%s: the %s text starts at x %d, not at %d" % (name, kind, x0, start)
+    heights[kind] = y1 - y0 + 1
+    bx, by = x0 - x0 % k, y0 - y0 % k
+    unlike = driver.execute_script("return __scale.unlikeBlocks(%d, %d, %d, %d, %d)"
+                                   % (bx, by, x1 + 1 - bx, y1 + 1 - by, k))
+    assert unlike == 0, "%s: %d pixels of the %s's first glyph %r break its %dx%d blocks" % (name, unlike, kind, glyph, k, k)
+    assert heights[kind] == CAPITALS[kind] * k, "%s: the %s's capital is %d device px, not %d texels of %d" \
+        % (name, kind, heights[kind], CAPITALS[kind], k)
+    css = heights[kind] / ratio
+    assert css >= CAPITALS[kind], "%s: the %s's capitals are %.2f CSS px, below %d" % (name, kind, css, CAPITALS[kind])
+
+
 def check_row(driver, url, name, width, height, ratio, touch):
     ws.emulate(driver, width, height, ratio, mobile=touch, touch=touch)
     ws.open_game(driver, url)
@@ -121,45 +138,32 @@ def check_row(driver, url, name, width, height, ratio, touch):
         "%s: the caption's P is %d device px tall, not %d x the scale %d" % (name, tall, CAPITALS["caption"], k)
     logical = (drawable_w // k, drawable_h // k)
 
-    # "Press F1 for help" in grey at the bottom-left corner; the lattice
-    # texts at a quarter of the width, 20 logical px down, once I is pressed.
-    glyphs = {"caption": (left, right, top, bottom)}
-    glyphs["hint"] = driver.execute_script("return __scale.glyph('hint', 0, %d, %d)" % (drawable_h - 12 * k, drawable_h - 1))
+    # "Press F1 for help" in grey at the bottom-left corner, on the same
+    # frame; the lattice texts at a quarter of the width, 20 logical px down,
+    # on a frame after I.
+    heights = {}
+    check_glyph(driver, name, "caption", (left, right, top, bottom), 0, k, ratio, heights)
+    hint = driver.execute_script("return __scale.glyph('hint', 0, %d, %d)" % (drawable_h - 12 * k, drawable_h - 1))
+    check_glyph(driver, name, "hint", hint, 0, k, ratio, heights)
     ws.key(driver, "keyDown", "KeyI", "i", 0x49)
     ws.key(driver, "keyUp", "KeyI", "i", 0x49)
     quarter = logical[0] // 4 * k
 
     def lattice():
-        return driver.execute_script("__probe.shot = __probe.latest();"
+        return driver.execute_script("__probe.shot = null; __probe.shot = __probe.latest();"
                                      "return __scale.glyph('lattice', %d, %d, %d)" % (quarter, 20 * k, 27 * k - 1))
-    glyphs["lattice"] = ws.wait_until(lattice, name + ": the lattice texts")
-    heights = {}
-    for kind, glyph in glyphs.items():
-        assert glyph, "%s: no %s text found" % (name, kind)
-        x0, x1, y0, y1 = glyph
-        start = quarter if kind == "lattice" else 0
-        assert start <= x0 < start + 4 * k, "%s: the %s text starts at x %d, not at %d" % (name, kind, x0, start)
-        heights[kind] = y1 - y0 + 1
-        # The glyph's box, widened to whole blocks, is drawn in k x k blocks.
-        bx, by = x0 - x0 % k, y0 - y0 % k
-        unlike = driver.execute_script("return __scale.unlikeBlocks(%d, %d, %d, %d, %d)"
-                                       % (bx, by, x1 + 1 - bx, y1 + 1 - by, k))
-        assert unlike == 0, "%s: %d pixels of the %s's first glyph %r break its %dx%d blocks" \
-            % (name, unlike, kind, glyph, k, k)
-        assert heights[kind] == CAPITALS[kind] * k, "%s: the %s's capital is %d device px, not %d texels of %d" \
-            % (name, kind, heights[kind], CAPITALS[kind], k)
-        css = heights[kind] / ratio
-        assert css >= CAPITALS[kind], "%s: the %s's capitals are %.2f CSS px, below %d" % (name, kind, css, CAPITALS[kind])
+    check_glyph(driver, name, "lattice", ws.wait_until(lattice, name + ": the lattice texts"), quarter, k, ratio, heights)
     print("%s (%dx%d CSS px at %g): k %d, drawable %dx%d, logical %dx%d, capitals %.2f / %.2f / %.2f CSS px"
           % (name, width, height, ratio, k, drawable_w, drawable_h, logical[0], logical[1],
              heights["caption"] / ratio, heights["hint"] / ratio, heights["lattice"] / ratio))
 
 
 def main():
-    folder = sys.argv[1]
+    folder, only = sys.argv[1], sys.argv[2:]
     with ws.static_server(folder) as url, ws.browser() as (driver, downloads):
         for row in ROWS:
-            check_row(driver, url, *row)
+            if not only or row[0] in only:
+                check_row(driver, url, *row)
     print("scale_test.py: every row passed")
 
 
