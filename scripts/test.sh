@@ -82,6 +82,7 @@ if want web; then
   # Debian's own python3, the one python3-selenium installs into.
   /usr/bin/python3 tests/web/web_test.py build-web
   /usr/bin/python3 tests/web/web_capture_test.py build-web
+  /usr/bin/python3 tests/web/scale_test.py build-web
   # The GL layer alone in node, against a recording stand-in for WebGL; then
   # the page's textures and a lost context.
   NODE_PATH=/usr/share/nodejs cmake --build build-web/cmake -j"$jobs" --target web_gl_layer
