@@ -60,7 +60,7 @@ bool backend_program_path(char* buffer, unsigned size);
 bool backend_set_current_dir(const char* path);
 enum class touch_screen { none, single, multi };  // a touch screen taking one or several touches
 touch_screen backend_touch_screen();
-void backend_set_cursor_pos(int x, int y);
+void backend_set_cursor_pos(int x, int y);  // in drawable pixels
 bool backend_delete_file(const char* name);
 void backend_sleep_ms(unsigned milliseconds);
 uint32_t backend_thread_id();
