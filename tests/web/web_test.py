@@ -428,9 +428,10 @@ def rotations(url):
         g.down("f1")
         g.until("count(0x00FFFF, 100, 110, 500, 400)", lambda v: v > 200, "the help page")
         g.up("f1")
+        landscape = g.js("return Module.canvas.height")
         ws.emulate(driver, 390, 844, 3, mobile=True, touch=True)
-        g.until("[__probe.latest().h, count(0x00FFFF, 100, 110, 500, 400)]", lambda v: v[0] == 540 and v[1] > 200,
-                "the help page drawn again after turning the phone")
+        g.until("[__probe.latest().h, Module.canvas.height, count(0x00FFFF, 100, 110, 500, 400)]",
+                lambda v: v[0] == v[1] != landscape and v[2] > 200, "the help page drawn again after turning the phone")
         g.tap("space")
         w, h = whole_circle(g, "after leaving the help page in portrait")
         print("rotations and resizes: the pipe stayed a whole circle; the help page was redrawn (now %dx%d)" % (w, h))
