@@ -22,9 +22,11 @@ for tool in sway swaymsg wtype grim; do command -v "$tool" >/dev/null || skip "$
 work=$(mktemp -d)
 chmod 755 "$work"
 pids=()
+# Everything started here, by id; KILL, since SDL turns SIGTERM into a quit
+# event that a stuck program may never read.
 stop_all() {
   local p
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  for p in "${pids[@]}"; do kill -KILL "$p" 2>/dev/null || true; done
   rm -rf "$work"
 }
 trap stop_all EXIT
