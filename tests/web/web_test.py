@@ -492,11 +492,16 @@ class Fingers:
 
 
 def speed_text(g):
-    """The pixels of the lattice mode's "Simulation speed" line."""
+    """The pixels of the lattice mode's "Simulation speed" line, one a texel
+    (the page's scale k: the smallest whole number that is at least the
+    pixel ratio and at least floor(box CSS height / 1080) of it)."""
     return g.js("""
-        const f = __probe.latest(), x0 = f.w >> 2, out = [];
-        for (let y = 40; y < 50; y++)
-          for (let x = x0; x < x0 + 160; x++) {
+        const r = devicePixelRatio, css = Module.canvas.getBoundingClientRect().height;
+        let k = 1;
+        while (k / r < 1 || k / r < Math.floor(css / 1080)) k++;
+        const f = __probe.latest(), x0 = Math.floor(f.w / k / 4) * k, out = [];
+        for (let y = 40 * k; y < 50 * k; y += k)
+          for (let x = x0; x < x0 + 160 * k; x += k) {
             const p = ((f.h - 1 - y) * f.w + x) * 4;
             out.push(f.px[p] === 255 && f.px[p + 1] === 255 && f.px[p + 2] === 255 ? 1 : 0);
           }
