@@ -24,7 +24,11 @@ static const char usage[] =
     "folder (XDG_PICTURES_DIR in ~/.config/user-dirs.dirs, else ~/Pictures); on\n"
     "Windows in the local application data folder (%LOCALAPPDATA%\\Halvex) and the\n"
     "Pictures folder. Any other copy writes beside itself, and there only when it\n"
-    "cannot. Where a screenshot went, or why it failed, is printed.\n";
+    "cannot. Where a screenshot went, or why it failed, is printed.\n"
+    "\n"
+    "On high-density screens every pixel of the picture is drawn as a block of N x N\n"
+    "screen pixels, N a whole number from the desktop's scale and the screen's height;\n"
+    "HALVEX_SCALE=N (1 to 8) sets it.\n";
 
 // The exit status when the arguments ask for something other than a run;
 // -1 when there are none and the program starts.

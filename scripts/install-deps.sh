@@ -33,7 +33,7 @@ add() {
 # Building the program and playing it: the compiler, SDL and GL, and
 # ImageMagick, which turns Ctrl+S's screenshots into PNG files.
 add play build-essential cmake pkg-config
-add play libsdl2-dev libgl1-mesa-dev libgl1-mesa-dri libglu1-mesa-dev
+add play libsdl2-dev libx11-dev libgl1-mesa-dev libgl1-mesa-dri libglu1-mesa-dev
 add play imagemagick
 if [ "$choice" != --play ]; then
   # The tests: GoogleTest, Google Benchmark, Xvfb driven by xdotool, the
@@ -41,8 +41,10 @@ if [ "$choice" != --play ]; then
   add test googletest libgtest-dev libgmock-dev libbenchmark-dev
   add test xvfb xauth xdotool x11-utils python3
   add test clang libclang-rt-14-dev
-  # The e2e tests among real desktops: a window manager and keyboard layouts.
-  add test openbox x11-xkb-utils
+  # The e2e tests among real desktops: a window manager and keyboard layouts,
+  # the X server's resources (xrdb, for Xft.dpi), and a headless Wayland
+  # compositor with its key and screenshot tools.
+  add test openbox x11-xkb-utils x11-xserver-utils sway wtype grim
 fi
 if [ "$choice" = --all ]; then
   # The Windows cross build and its checks under Wine.

@@ -66,6 +66,7 @@ if want windows; then
   (cd build-win32 && ctest --output-on-failure -j"$jobs")
   bash tests/wine/wine_e2e.sh "$root/build-win32/app/halvex.exe"
   bash tests/wine/resources.sh build-win32
+  bash tests/wine/wine_scale.sh "$root/build-win32/app/halvex.exe"
 fi
 if want package; then
   echo "== packages"
@@ -102,6 +103,7 @@ if want web; then
   /usr/bin/python3 tests/web/web_test.py build-web
   /usr/bin/python3 tests/web/web_page_test.py build-web
   /usr/bin/python3 tests/web/web_capture_test.py build-web
+  /usr/bin/python3 tests/web/scale_test.py build-web
   # The GL layer alone in node, against a recording stand-in for WebGL; then
   # the page's textures, a lost context and what the module hands the page.
   NODE_PATH=/usr/share/nodejs cmake --build build-web/cmake -j"$jobs" --target web_gl_layer

@@ -9,6 +9,7 @@
 #include "rich_text.h"
 #include "support/gfx_opengl/gl.h"
 #include "support/gfx_opengl/window.h"
+#include "support/gfx_opengl/texture.h"
 
 static const char null_text[] = "NULL?";
 
@@ -39,10 +40,7 @@ void begin_text() {
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
     glLoadIdentity();
-    GLint viewport[4];
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    glOrtho(viewport[0], viewport[0] + viewport[2], screen_height - viewport[1], screen_height - (viewport[1] + viewport[3]),
-            screen_height / 2, -(screen_height / 2));
+    glOrtho(0.0, screen_width, screen_height, 0.0, screen_height / 2, -(screen_height / 2));
     glMatrixMode(GL_MODELVIEW);
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
@@ -53,6 +51,8 @@ void begin_text() {
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, current_font->texture);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    // The scale may have changed since the font was made (another monitor's DPI).
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, glyph_magnification_filter());
     glBegin(GL_QUADS);
 }
 

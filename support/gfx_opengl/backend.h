@@ -35,6 +35,8 @@ window_step backend_display_bounds(int* x, int* y, int* width, int* height);
 // Creates the window at that place and size with a current double-buffered
 // GL context (24-bit colour, a depth buffer); ready, or the step that failed.
 window_step backend_open_window(const char* title, void* instance, int x, int y, int width, int height);
+// What the platform tells about the scale of the window's screen (scale.h).
+scale_facts backend_scale_facts();
 void backend_swap_buffers();
 void backend_release_context();
 void backend_show_cursor(bool shown);
@@ -56,11 +58,12 @@ uint32_t backend_tick_count();
 
 // ---- services --------------------------------------------------------------
 // The backend also defines every service of services.h but program_folder,
-// set_working_dir_to_program_folder and detect_touch_screen, which are
-// worked out from these two:
+// set_working_dir_to_program_folder, detect_touch_screen and set_cursor_pos,
+// which are worked out from these three:
 bool backend_program_path(char* buffer, unsigned size);
 enum class touch_screen { none, single, multi };  // a touch screen taking one or several touches
 touch_screen backend_touch_screen();
+void backend_set_cursor_pos(int x, int y);  // in drawable pixels
 // The user's folder of that kind as the OS itself records it (Windows: the
 // local application data and Pictures known folders), whether or not it exists
 // yet, as a path the C file functions take. False where the OS keeps no such

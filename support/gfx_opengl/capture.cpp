@@ -181,14 +181,14 @@ static uint8_t* read_frame() {
     // GL's bottom-up rows are the BMP's order. GL leaves the padding alone, so
     // it is zeroed here rather than written out as whatever memory held.
     auto* pixels = static_cast<uint8_t*>(
-        std::calloc(static_cast<size_t>(texture_stride(screen_width, 3)) * static_cast<size_t>(screen_height), 1));
-    if (pixels) glReadPixels(0, 0, screen_width, screen_height, GL_BGR, GL_UNSIGNED_BYTE, pixels);
+        std::calloc(static_cast<size_t>(texture_stride(drawable_width, 3)) * static_cast<size_t>(drawable_height), 1));
+    if (pixels) glReadPixels(0, 0, drawable_width, drawable_height, GL_BGR, GL_UNSIGNED_BYTE, pixels);
     return pixels;
 }
 
 saved_picture capture_framebuffer(const char* name, int convert) {
     uint8_t* pixels = read_frame();
-    last_capture = pixels ? write_bmp(pixels, screen_width, screen_height, name, convert)
+    last_capture = pixels ? write_bmp(pixels, drawable_width, drawable_height, name, convert)
                           : not_saved(name, "out of memory");
     std::free(pixels);
     return last_capture;
@@ -201,7 +201,7 @@ static saved_picture save_under_free_number(const uint8_t* pixels, const char* p
         std::string name = file_in_folder(pictures_folder, numbered_name(prefix, (start + k) % 100000));
         if (file_exists(png_name(name))) continue;
         std::FILE* file = backend_create_new_file(name.c_str());
-        if (file) return save_picture(file, pixels, screen_width, screen_height, name, 1, false);
+        if (file) return save_picture(file, pixels, drawable_width, drawable_height, name, 1, false);
         if (errno != EEXIST) return not_saved(name, std::strerror(errno));
     }
     return not_saved(file_in_folder(pictures_folder, std::string(prefix) + "_NNNNN.bmp"), "every number is taken");
@@ -237,7 +237,7 @@ void save_screenshot(const char* prefix) {
     std::string why;
     if (!pixels) {
         report_not_saved(not_saved(file_in_folder(pictures_folder, name), "out of memory"));
-    } else if (backend_make_png(pixels, screen_width, screen_height, handed.c_str())) {
+    } else if (backend_make_png(pixels, drawable_width, drawable_height, handed.c_str())) {
         say_saved(handed, "");  // a download: the name is all there is to say
     } else if (!pictures_folder.empty() && !make_folder(pictures_folder, &why)) {
         report_not_saved(not_saved(file_in_folder(pictures_folder, name), why));

@@ -53,6 +53,19 @@ void input_use_script(const script_event* events, uint32_t count) {
 
 uint32_t input_tick() { return pump_count; }
 
+// The mouse at a place in logical pixels, as a script gives it.
+static void mouse_at(int x, int y, uint32_t held_mask) {
+    // Kept as the 16-bit words a mouse message carries: 0 to 65535.
+    mouse_x = x & 0xFFFF;
+    mouse_y = y & 0xFFFF;
+    int held = static_cast<int>(held_mask & button_bits);
+    if (held == 0)
+        latch = 0;
+    else if (latch)
+        return;
+    mouse_buttons = (mouse_buttons & wheel_bits) | held;
+}
+
 // Releases last pump's pressed keys, then plays every event due by this tick.
 static void play_script(uint32_t tick) {
     for (int k = 0; k < 256; ++k) {
@@ -66,7 +79,7 @@ static void play_script(uint32_t tick) {
         case script_action::up: script_keys[e.key] &= 0x7F; script_pressed[e.key] = false; break;
         case script_action::press: script_keys[e.key] |= 0x80; script_pressed[e.key] = true; break;
         case script_action::mouse:
-            input_mouse(e.x, e.y, static_cast<uint32_t>(e.buttons));
+            mouse_at(e.x, e.y, static_cast<uint32_t>(e.buttons));
             break;
         }
     }
@@ -154,17 +167,7 @@ bool key_held(int k) { return (snapshot[k & 0xFF] & 0x80) != 0; }
 
 bool key_pressed(int k) { return ((~prev_snapshot[k & 0xFF] & snapshot[k & 0xFF]) & 0x80) != 0; }
 
-void input_mouse(int x, int y, uint32_t held_mask) {
-    // Kept as the 16-bit words a mouse message carries: 0 to 65535.
-    mouse_x = x & 0xFFFF;
-    mouse_y = y & 0xFFFF;
-    int held = static_cast<int>(held_mask & button_bits);
-    if (held == 0)
-        latch = 0;
-    else if (latch)
-        return;
-    mouse_buttons = (mouse_buttons & wheel_bits) | held;
-}
+void input_mouse(int x, int y, uint32_t held_mask) { mouse_at(x / screen_scale, y / screen_scale, held_mask); }
 
 void input_wheel(int steps) {
     if (steps > 0) mouse_buttons |= wheel_forward;

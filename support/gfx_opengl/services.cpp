@@ -31,3 +31,8 @@ int detect_touch_screen() {
     }
     return 0;
 }
+
+// Logical pixels to the drawable's, the centre of that block of device pixels.
+void set_cursor_pos(int x, int y) {
+    backend_set_cursor_pos(x * screen_scale + screen_scale / 2, y * screen_scale + screen_scale / 2);
+}

@@ -49,6 +49,8 @@ const char* promised_mipmap_entry(const char* version, const char* extensions) {
     return nullptr;
 }
 
+int glyph_magnification_filter() { return screen_scale > 1 ? GL_NEAREST : GL_LINEAR; }
+
 void generate_mipmaps(unsigned target) {
     if (mipmap_support < 0) {
         // An entry-point lookup may answer for names the driver lacks (SDL's

@@ -23,6 +23,11 @@ constexpr int texture_stride(int width, int components) { return (width * compon
 // GL_LUMINANCE, GL_LUMINANCE_ALPHA, GL_RGB or GL_RGBA for 1 to 4 components.
 unsigned texture_pixel_format(int components);
 
+// The magnification filter for glyph textures: linear at a scale of 1, where
+// the fonts' own enlargements have always been smooth, and nearest above it,
+// so that a texel the scale enlarges is a sharp block of device pixels.
+int glyph_magnification_filter();
+
 // Fills levels 1 and up of the texture bound to target from its level 0.
 void generate_mipmaps(unsigned target);
 // Software path for the texture bound to GL_TEXTURE_2D: reads level 0 back

@@ -1,12 +1,15 @@
-// The window and its GL context as the program sees them: the drawable size
-// globals, opening (size, initial GL state, pixel projection), the viewport
-// kept in step with size changes, presentation and the close sequence.
+// The window and its GL context as the program sees them: the logical and
+// drawable size globals, opening (size, initial GL state, pixel projection),
+// the viewport and the scale kept in step with size changes, presentation and
+// the close sequence.
 #include "window.h"
 
 #include "backend.h"
 #include "gl.h"
 #include "internal.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 int screen_width = 0;
@@ -21,15 +24,44 @@ void override_display_size(int width, int height) {
     override_height = height;
 }
 
+// With HALVEX_TRACE_SCALE set (to anything but empty), every change of the
+// scale or the drawable is written to standard error:
+// "scale: 2 drawable 3840x2160 logical 1920x1080". The end-to-end tests read it.
+static void trace_scale() {
+    static const bool tracing = [] {
+        const char* v = std::getenv("HALVEX_TRACE_SCALE");
+        return v && *v;
+    }();
+    static int traced[3] = {0, 0, 0};
+    if (!tracing || (traced[0] == screen_scale && traced[1] == drawable_width && traced[2] == drawable_height))
+        return;
+    traced[0] = screen_scale;
+    traced[1] = drawable_width;
+    traced[2] = drawable_height;
+    std::fprintf(stderr, "scale: %d drawable %dx%d logical %dx%d\n", screen_scale, drawable_width, drawable_height,
+                 screen_width, screen_height);
+    std::fflush(stderr);
+}
+
 void set_viewport(int width, int height) {
-    screen_width = width;
-    screen_height = height < 1 ? 1 : height;
-    glViewport(0, 0, screen_width, screen_height);
+    drawable_width = width;
+    drawable_height = height < 1 ? 1 : height;
+    // A minimised window's empty drawable keeps the scale it had.
+    if (width > 0 && height > 0) screen_scale = decide_scale(backend_scale_facts(), height);
+    const int k = screen_scale;
+    screen_width = width / k;
+    screen_height = height / k < 1 ? 1 : height / k;
+    // The logical pixels cover the drawable from its top-left corner, k device
+    // pixels to each; a fringe narrower than k at the right and bottom stays black.
+    glViewport(0, drawable_height - screen_height * k, screen_width * k, screen_height * k);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     int half = screen_height / 2;
     glOrtho(0.0, screen_width, screen_height, 0.0, half, -half);
     glMatrixMode(GL_MODELVIEW);
+    glPointSize(static_cast<float>(k));
+    glLineWidth(static_cast<float>(k));
+    trace_scale();
 }
 
 window_step open_window(const char* title, void* instance) {
@@ -43,6 +75,9 @@ window_step open_window(const char* title, void* instance) {
     screen_width = width;
     screen_height = height < 1 ? 1 : height;
     if (width == 0 || height == 0) return window_step::no_display;
+    read_scale_variable(std::getenv("HALVEX_SCALE"));
+    drawable_width = width;
+    drawable_height = height;
 
     std::memset(key_state(), 0, sizeof key_state());
     std::memset(prev_key_state(), 0, sizeof prev_key_state());
@@ -60,7 +95,7 @@ window_step open_window(const char* title, void* instance) {
     // Unknown to plain GL 1.x contexts: that records a GL error and is harmless.
     glEnable(GL_TEXTURE_CUBE_MAP_SEAMLESS);
 
-    set_viewport(screen_width, screen_height);
+    set_viewport(drawable_width, drawable_height);
     glLoadIdentity();
     backend_show_cursor(false);
     return window_step::ready;

@@ -2,9 +2,10 @@
 // drawable size, opening, the viewport with its pixel projection,
 // presentation and the close sequence.
 #pragma once
+#include "scale.h"
 
-extern int screen_width;   // drawable width in pixels
-extern int screen_height;  // drawable height in pixels, never below 1
+extern int screen_width;   // width in logical pixels (scale.h: screen_scale device pixels each)
+extern int screen_height;  // height in logical pixels, never below 1
 
 // How far opening the window got: ready, no display size (nothing was
 // created, and the program ends quietly), or the step that failed, which the
@@ -22,7 +23,8 @@ enum class window_step {
 // Opens the borderless window over the primary display with its GL context and
 // the pixel projection.
 window_step open_window(const char* title, void* instance);
-// Viewport and pixel projection for a drawable of that size (height 0 -> 1).
+// The scale, viewport and logical-pixel projection for a drawable of that
+// size in device pixels (height 0 -> 1).
 void set_viewport(int width, int height);
 // Ends a frame: glFinish, swap, one-time black clear colour, clear, identity.
 void present_frame();

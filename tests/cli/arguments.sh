@@ -32,7 +32,7 @@ run "$replay" --version
 run "$halvex" --help
 [ "$status" = 0 ] && [ ! -s "$work/err" ] || fail "--help: status $status"
 for said in '^usage: halvex \[--help | --version\]$' 'F1 lists' 'orvel_sp.txt' '~/.local/share/halvex' '~/Pictures' \
-  'XDG_PICTURES_DIR' 'Windows'; do
+  'XDG_PICTURES_DIR' 'Windows' 'HALVEX_SCALE=N'; do
   grep -q -e "$said" "$work/out" || fail "--help does not say $said"
 done
 

@@ -36,6 +36,7 @@ struct fake_backend_state {
     bool minimised = false;
     int display_x = 0, display_y = 0;    // the primary display's top-left corner
     int display_width = 1920, display_height = 1080;
+    scale_facts scale = {1.0, scale_place::desktop};  // what scale_facts reports
     bool counter_available = true;
     int64_t counter_frequency = 1000000;
     int64_t counter = 0;
@@ -53,6 +54,7 @@ struct fake_backend_state {
     std::vector<std::string> current_dirs;  // every folder made current
     int window_x = -1, window_y = -1, window_width = -1, window_height = -1;  // as opened
     int counter_reads = 0;
+    int cursor_x = -1, cursor_y = -1;    // where the pointer was last warped, drawable pixels
 
     int count(const std::string& name) const {
         int n = 0;
@@ -75,6 +77,8 @@ inline void reset_platform_state() {
     alt_tab_pending() = 0;
     input_focus(true);
     input_use_script(nullptr, 0);
+    override_scale(0);
+    screen_scale = 1;
 }
 
 window_step backend_display_bounds(int* x, int* y, int* width, int* height) {
@@ -95,6 +99,7 @@ window_step backend_open_window(const char*, void*, int x, int y, int width, int
 }
 void backend_swap_buffers() { fake.calls.push_back("swap_buffers"); }
 void backend_release_context() { fake.calls.push_back("release_context"); }
+scale_facts backend_scale_facts() { return fake.scale; }
 void backend_show_cursor(bool shown) { fake.calls.push_back(shown ? "show_cursor" : "hide_cursor"); }
 void use_headless_display() { fake.calls.push_back("use_headless_display"); }
 
@@ -150,7 +155,11 @@ bool set_working_dir(const char* path) {
     return true;
 }
 touch_screen backend_touch_screen() { return fake.touch; }
-void set_cursor_pos(int, int) { fake.calls.push_back("set_cursor_pos"); }
+void backend_set_cursor_pos(int x, int y) {
+    fake.calls.push_back("set_cursor_pos");
+    fake.cursor_x = x;
+    fake.cursor_y = y;
+}
 bool delete_file(const char*) { return false; }
 void platform_sleep_ms(unsigned milliseconds) { fake.sleeps.push_back(milliseconds); }
 void platform_fatal_report(const char*) {}

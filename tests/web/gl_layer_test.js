@@ -17,7 +17,7 @@ const GL = {  // the GL 1.x and WebGL numbers the cases use (the same where both
   DEPTH_TEST: 0x0B71, LIGHTING: 0x0B50, COLOR_MATERIAL: 0x0B57, BLEND: 0x0BE2, TEXTURE_2D: 0x0DE1,
   MODELVIEW: 0x1700, PROJECTION: 0x1701, RGBA: 0x1908, RGB: 0x1907, BGR: 0x80E0, UNSIGNED_BYTE: 0x1401,
   TEXTURE_WIDTH: 0x1000, TEXTURE_HEIGHT: 0x1001, TEXTURE_INTERNAL_FORMAT: 0x1003, TEXTURE_MIN_FILTER: 0x2801,
-  LINEAR: 0x2601, COLOR_BUFFER_BIT: 0x4000, DEPTH_BUFFER_BIT: 0x0100, LEQUAL: 0x0203, LESS: 0x0201,
+  LINEAR: 0x2601, NEAREST: 0x2600, TEXTURE_MAG_FILTER: 0x2800, COLOR_BUFFER_BIT: 0x4000, DEPTH_BUFFER_BIT: 0x0100, LEQUAL: 0x0203, LESS: 0x0201,
   INVALID_ENUM: 0x0500, INVALID_OPERATION: 0x0502, STACK_UNDERFLOW: 0x0504,
   ALL_ATTRIB_BITS: 0x000FFFFF, TEXTURE_LOD_BIAS: 0x8501,
 };
@@ -410,6 +410,23 @@ const CASES = [
      const d = s.draws[s.draws.length - 1];
      assert.strictEqual(d.texture, Array.from(s.textures.keys())[before + 1].id, 'drawn with the remade texture');
      assert.deepStrictEqual(d.blend, [GL.ONE, GL.ZERO], 'state not sent again after the restore');
+   }},
+  {name: 'a parameter set at every draw is kept once: a returning context is sent its last value, once',
+   calls: () => {},
+   check: (s, g, t) => {
+     g.glBindTexture(GL.TEXTURE_2D, t[0]);
+     for (let i = 0; i < 100; i++) {
+       g.glTexParameteri(GL.TEXTURE_2D, GL.TEXTURE_MIN_FILTER, GL.LINEAR);
+       g.glTexParameteri(GL.TEXTURE_2D, GL.TEXTURE_MAG_FILTER, i % 2 ? GL.NEAREST : GL.LINEAR);
+     }
+     s.fire('webglcontextlost');
+     const before = s.textures.size, mark = s.calls.length;
+     s.fire('webglcontextrestored');
+     const sent = s.calls.slice(mark).filter((c) => c[0] === 'texParameteri');
+     assert.strictEqual(sent.length, 2, 'parameters sent on the return: ' + JSON.stringify(sent));
+     const remade = Array.from(s.textures.values())[before];
+     assert.strictEqual(remade.parameters[GL.TEXTURE_MIN_FILTER], GL.LINEAR);
+     assert.strictEqual(remade.parameters[GL.TEXTURE_MAG_FILTER], GL.NEAREST);
    }},
 ];
 

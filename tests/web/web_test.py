@@ -180,10 +180,10 @@ def play(url):
 
         # The canvas's box changing with no window resize (a layout settling):
         # the drawable follows it all the same, and is not shown stretched: a
-        # 960x270 box takes a drawable 540 high (no smaller), of the box's shape.
+        # 960x270 box at a pixel ratio of 1 takes a drawable of its own size.
         g.js("Module.canvas.style.height = '50vh'")
-        ws.wait_until(lambda: g.js("return __probe.latest().w === 1920 && __probe.latest().h === 540"),
-                      "a 1920x540 frame after the canvas alone shrank to 960x270")
+        ws.wait_until(lambda: g.js("return __probe.latest().w === 960 && __probe.latest().h === 270"),
+                      "a 960x270 frame after the canvas alone shrank to 960x270")
         g.js("Module.canvas.style.height = ''")
         ws.wait_until(lambda: g.js("return __probe.latest().w === 960 && __probe.latest().h === 540"),
                       "a 960x540 frame again")
@@ -427,9 +427,10 @@ def rotations(url):
         g.down("f1")
         g.until("count(0x00FFFF, 100, 110, 500, 400)", lambda v: v > 200, "the help page")
         g.up("f1")
+        landscape = g.js("return Module.canvas.height")
         ws.emulate(driver, 390, 844, 3, mobile=True, touch=True)
-        g.until("[__probe.latest().h, count(0x00FFFF, 100, 110, 500, 400)]", lambda v: v[0] == 540 and v[1] > 200,
-                "the help page drawn again after turning the phone")
+        g.until("[__probe.latest().h, Module.canvas.height, count(0x00FFFF, 100, 110, 500, 400)]",
+                lambda v: v[0] == v[1] != landscape and v[2] > 200, "the help page drawn again after turning the phone")
         g.tap("space")
         w, h = whole_circle(g, "after leaving the help page in portrait")
         print("rotations and resizes: the pipe stayed a whole circle; the help page was redrawn (now %dx%d)" % (w, h))
@@ -490,11 +491,16 @@ class Fingers:
 
 
 def speed_text(g):
-    """The pixels of the lattice mode's "Simulation speed" line."""
+    """The pixels of the lattice mode's "Simulation speed" line, one a texel
+    (the page's scale k: the smallest whole number that is at least the
+    pixel ratio and at least floor(box CSS height / 1080) of it)."""
     return g.js("""
-        const f = __probe.latest(), x0 = f.w >> 2, out = [];
-        for (let y = 40; y < 50; y++)
-          for (let x = x0; x < x0 + 160; x++) {
+        const r = devicePixelRatio, css = Module.canvas.getBoundingClientRect().height;
+        let k = 1;
+        while (k / r < 1 || k / r < Math.floor(css / 1080)) k++;
+        const f = __probe.latest(), x0 = Math.floor(f.w / k / 4) * k, out = [];
+        for (let y = 40 * k; y < 50 * k; y += k)
+          for (let x = x0; x < x0 + 160 * k; x += k) {
             const p = ((f.h - 1 - y) * f.w + x) * 4;
             out.push(f.px[p] === 255 && f.px[p + 1] === 255 && f.px[p + 2] === 255 ? 1 : 0);
           }

@@ -6,14 +6,15 @@
 # After wine_setup <halvex.exe>:
 #   work     scratch folder, removed at exit
 #   game     the folder holding the copy of halvex.exe (its name has a blank)
-#   DISPLAY  the X server, 1280x720x24; WINEPREFIX the prefix
+#   DISPLAY  the X server, 1280x720x24 (or WxH given after the program);
+#            WINEPREFIX the prefix
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../x_server.sh"
 
 export WINEDEBUG=${WINEDEBUG:--all}
 # No Mono or Gecko installer prompts while the prefix is made.
 export WINEDLLOVERRIDES="mscoree,mshtml="
-readonly screen_w=1280 screen_h=720
+screen_w=1280 screen_h=720
 
 fail() {
   echo "FAIL: $*" >&2
@@ -29,6 +30,7 @@ wine_cleanup() {
 
 wine_setup() {
   local exe=$1
+  if [ -n "${2:-}" ]; then IFS=x read -r screen_w screen_h <<<"$2"; fi
   [ -f "$exe" ] || fail "no program at $exe"
   command -v wine >/dev/null || fail "wine is not installed"
   work=$(mktemp -d)

@@ -38,6 +38,7 @@ struct options {
     long frames = 600;
     double frame_time = 0.012;
     int width = 1920, height = 1080;
+    int scale = 0;  // 0: the program's own rule
     std::string dir = ".";
     std::string csv;
     std::vector<frame_file> dumps;
@@ -51,7 +52,7 @@ struct options {
 
 const char usage[] =
     "usage: halvex-replay [--keys FILE | --random-keys SEED] [--frames N] [--frame-time S]\n"
-    "                     [--size WxH] [--dir DIR] [--csv FILE] [--dump FRAME=FILE]...\n"
+    "                     [--size WxH] [--scale N] [--dir DIR] [--csv FILE] [--dump FRAME=FILE]...\n"
     "                     [--shot FRAME=FILE.bmp]... [--png] [--touch] [--rss]\n"
     "       halvex-replay --help | --version\n"
     "\n"
@@ -63,7 +64,9 @@ const char usage[] =
     "  --random-keys SEED   random presses and holds of every key instead\n"
     "  --frames N           frames to run (600)\n"
     "  --frame-time S       seconds per frame (0.012)\n"
-    "  --size WxH           the drawable size (1920x1080)\n"
+    "  --size WxH           the drawable size in device pixels (1920x1080)\n"
+    "  --scale N            device pixels per logical pixel, 1 to 8 (as HALVEX_SCALE;\n"
+    "                       by default the program's rule for that size)\n"
     "  --dir DIR            the folder the program writes into (.)\n"
     "  --csv FILE           the figures of every frame\n"
     "  --dump FRAME=FILE    the particles after that frame\n"
@@ -139,6 +142,8 @@ options parse_options(int argc, char** argv) {
             if (x == std::string::npos) bad_argument(a, v, "not WxH");
             o.width = static_cast<int>(whole_number(a, v.substr(0, x), 1, 16384));
             o.height = static_cast<int>(whole_number(a, v.substr(x + 1), 1, 16384));
+        } else if (a == "--scale") {
+            o.scale = static_cast<int>(whole_number(a, value(), 1, max_scale));
         } else if (a == "--dir") {
             o.dir = value();
         } else if (a == "--csv") {
@@ -260,6 +265,7 @@ int main(int argc, char** argv) {
 
     use_headless_display();
     override_display_size(o.width, o.height);
+    if (o.scale) override_scale(o.scale);
     use_virtual_clock(o.frame_time);
     if (o.random_keys) events = random_script(o.seed, static_cast<uint32_t>(o.frames) * 3, o.touch);
     input_use_script(events.data(), static_cast<uint32_t>(events.size()));

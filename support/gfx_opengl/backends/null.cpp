@@ -79,7 +79,7 @@ bool set_working_dir(const char* folder) {
     return !ec;
 }
 touch_screen backend_touch_screen() { return touch_screen::none; }
-void set_cursor_pos(int, int) {}
+void backend_set_cursor_pos(int, int) {}
 bool delete_file(const char* name) { return std::remove(name) == 0; }
 void platform_sleep_ms(unsigned milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 void platform_fatal_report(const char*) {}

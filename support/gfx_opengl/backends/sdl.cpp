@@ -8,7 +8,11 @@
 //    double-buffered RGB 8/8/8 compatibility-profile GL context, depth 32
 //    where offered, else 24; buffer swap; context release; cursor
 //    visibility; the offscreen driver; the window's class (the desktop
-//    entry's id).
+//    entry's id); on Wayland a desktop full-screen window, which a
+//    compositor neither tiles nor shrinks.
+//  - the scale's facts: the drawable's size / the window's where they differ
+//    (Wayland's output scale), else on X11 the larger of Xft.dpi / 96 and
+//    GDK_SCALE.
 //  - events: non-blocking drain of the SDL queue (size change -> set_viewport
 //    with the drawable size, close request -> run_close_sequence, SDL_QUIT ->
 //    the quit message, mouse motion/buttons -> input_mouse, wheel ->
@@ -26,13 +30,14 @@
 //  - pictures: files, converted by ImageMagick 7's `magick` or version 6's
 //    `convert`.
 // Does not implement:
-//  - display-mode changes (the window takes the desktop size as it is), DPI
-//    awareness calls (sizes are in pixels already), window re-creation.
+//  - display-mode changes (the window takes the desktop size as it is),
+//    window re-creation.
 //  - the generic Shift/Ctrl/Alt codes 0x10-0x12: the neutral pump derives them
 //    from the sided codes 0xA0-0xA5 this file reports.
 //  - lock-key toggle bits (bit 0) of the Windows keyboard state.
 //  - a size notification on minimise: SDL reports no 0 x 0 size there.
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -111,6 +116,58 @@ window_step backend_display_bounds(int* x, int* y, int* width, int* height) {
     return window_step::ready;
 }
 
+// The window's size in its own coordinates and its drawable's in pixels; they
+// differ where the desktop scales windows (Wayland's output scale).
+struct window_sizes {
+    int ww = 0, wh = 0, dw = 0, dh = 0;
+    bool differ() const { return ww > 0 && wh > 0 && dw > 0 && dh > 0 && (ww != dw || wh != dh); }
+};
+static window_sizes window_and_drawable() {
+    window_sizes s;
+    SDL_GetWindowSize(window, &s.ww, &s.wh);
+    SDL_GL_GetDrawableSize(window, &s.dw, &s.dh);
+    return s;
+}
+
+static bool on_wayland() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver && !std::strcmp(driver, "wayland");
+}
+
+// Xft.dpi / 96 from the X server's resources (what xrdb sets), 1 without it.
+static double xft_ratio() {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return 1;
+    const char* resources = XResourceManagerString(info.info.x11.display);
+    for (const char* line = resources; line && *line;) {
+        if (!std::strncmp(line, "Xft.dpi:", 8)) {
+            double dpi = std::strtod(line + 8, nullptr);
+            return dpi > 0 ? dpi / 96 : 1;
+        }
+        line = std::strchr(line, '\n');
+        if (line) ++line;
+    }
+#endif
+    return 1;
+}
+
+scale_facts backend_scale_facts() {
+    scale_facts facts = {1.0, scale_place::desktop};
+    if (!window) return facts;
+    window_sizes sizes = window_and_drawable();
+    if (sizes.differ()) {
+        facts.ratio = static_cast<double>(sizes.dh) / sizes.wh;
+        return facts;
+    }
+    facts.ratio = xft_ratio();
+    const char* gdk = std::getenv("GDK_SCALE");
+    const double gdk_scale = gdk ? std::atoi(gdk) : 0;
+    if (gdk_scale > facts.ratio) facts.ratio = gdk_scale;
+    return facts;
+}
+
 static bool set_gl_attributes(int depth_bits) {
     return SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8) == 0 && SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8) == 0 &&
            SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8) == 0 && SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 0) == 0 &&
@@ -127,7 +184,10 @@ window_step backend_open_window(const char* title, void*, int x, int y, int widt
         sdl_complaint("OpenGL");
         return window_step::choose_pixel_format;
     }
-    constexpr Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN;
+    // A plain window of the screen's size is tiled or shrunk by a Wayland
+    // compositor; one asking for desktop full screen is left covering it.
+    const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN |
+                         (on_wayland() ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     window = SDL_CreateWindow(title, x, y, width, height, flags);
     if (!window) {
         // No 32-bit depth visual: take the 24 bits every GL driver offers.
@@ -183,12 +243,10 @@ void use_headless_display() { SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "off
 
 // Window coordinates to drawable pixels (they differ on scaled displays).
 static void to_pixels(int x, int y, int* px, int* py) {
-    int ww = 0, wh = 0, dw = 0, dh = 0;
-    SDL_GetWindowSize(window, &ww, &wh);
-    SDL_GL_GetDrawableSize(window, &dw, &dh);
-    if (ww > 0 && wh > 0 && (ww != dw || wh != dh)) {
-        x = static_cast<int>(static_cast<int64_t>(x) * dw / ww);
-        y = static_cast<int>(static_cast<int64_t>(y) * dh / wh);
+    window_sizes sizes = window_and_drawable();
+    if (sizes.differ()) {
+        x = static_cast<int>(static_cast<int64_t>(x) * sizes.dw / sizes.ww);
+        y = static_cast<int>(static_cast<int64_t>(y) * sizes.dh / sizes.wh);
     }
     *px = x;
     *py = y;
@@ -364,11 +422,18 @@ touch_screen backend_touch_screen() {
     return screens > 1 ? touch_screen::multi : touch_screen::single;
 }
 
-void set_cursor_pos(int x, int y) {
-    if (window)
+void backend_set_cursor_pos(int x, int y) {
+    if (window) {
+        // Drawable pixels to the window's coordinates (they differ on scaled displays).
+        window_sizes sizes = window_and_drawable();
+        if (sizes.differ()) {
+            x = static_cast<int>(static_cast<int64_t>(x) * sizes.ww / sizes.dw);
+            y = static_cast<int>(static_cast<int64_t>(y) * sizes.wh / sizes.dh);
+        }
         SDL_WarpMouseInWindow(window, x, y);
-    else if (video_ready)
+    } else if (video_ready) {
         SDL_WarpMouseGlobal(x, y);
+    }
 }
 
 bool delete_file(const char* name) { return unlink(name) == 0; }

@@ -4,9 +4,10 @@
 // backend, which holds the listeners and the one record of what they saw.
 //
 // Implements:
-//  - display and window: a drawable chosen for legibility as the display size
-//    (the canvas's CSS height clamped to 540..1080, its width from the box's
-//    shape; the canvas shows it filling its box); the WebGL context on the
+//  - display and window: the canvas's box in device pixels as the display
+//    size, and devicePixelRatio as the scale's ratio (the page's rule of the
+//    neutral scale: a texel at least one CSS pixel, and more on tall boxes);
+//    the WebGL context on the
 //    page's canvas; presentation by finishing the frame's draws on the canvas
 //    and giving the thread back to the browser until the next animation
 //    frame (Asyncify), at least 12 ms after the previous pump, so the frame
@@ -78,7 +79,7 @@ extern "C" {
 void web_start(const char* tables_json);
 void web_failed_step(const char* step);
 void web_fatal_report(const char* message);
-void web_canvas_css_size(int* width, int* height);
+void web_canvas_css_size(double size[3]);
 void web_set_canvas_size(int width, int height);
 int web_next_event(int* event);
 void web_queue_pointer(int x, int y, int buttons);
@@ -254,15 +255,33 @@ window_step failed(window_step step) {
 
 // ---- display and window ----------------------------------------------------
 
+// The canvas's box in device pixels, and their number to a CSS pixel.
+static void canvas_box(int* width, int* height, double* ratio) {
+    double size[3] = {0, 0, 1};
+    web_canvas_css_size(size);
+    *width = static_cast<int>(size[0]);
+    *height = static_cast<int>(size[1]);
+    *ratio = size[2];
+}
+
 // The page is the display: the canvas's place is its own origin. Every run
 // asks this first, so the page side starts here.
+
 window_step backend_display_bounds(int* x, int* y, int* width, int* height) {
     if (!web.started) web_start(page_tables().c_str());
     web.started = true;
     *x = 0;
     *y = 0;
-    web_canvas_css_size(width, height);
+    double ratio = 1;
+    canvas_box(width, height, &ratio);
     return window_step::ready;
+}
+
+scale_facts backend_scale_facts() {
+    int width = 0, height = 0;
+    double ratio = 1;
+    canvas_box(&width, &height, &ratio);
+    return {ratio, scale_place::page};
 }
 
 window_step backend_open_window(const char*, void*, int, int, int width, int height) {
@@ -303,7 +322,8 @@ int backend_dispatch_messages() {
         case web_event::resize:
             if (web.window_open) {
                 int w = 0, h = 0;
-                web_canvas_css_size(&w, &h);
+                double ratio = 1;
+                canvas_box(&w, &h, &ratio);
                 web_set_canvas_size(w, h);
                 set_viewport(w, h);
             }
@@ -372,7 +392,7 @@ touch_screen backend_touch_screen() {
 
 // A page cannot move the pointer; the program's idea of where it is moves
 // instead, by a move that reaches the next pump as the moved cursor's would.
-void set_cursor_pos(int x, int y) { web_queue_pointer(x, y, static_cast<int>(web.held_buttons)); }
+void backend_set_cursor_pos(int x, int y) { web_queue_pointer(x, y, static_cast<int>(web.held_buttons)); }
 
 bool delete_file(const char* name) { return unlink(name) == 0; }
 

@@ -207,30 +207,27 @@ const LibraryHalvexWeb = {
     HalvexPage.hookEnd(h);
   },
 
-  // The drawable for the canvas's box. The fonts and the layout have fixed
-  // pixel sizes made for screens 540 to 1080 pixels high, so the drawable is
-  // the box's CSS height clamped to that range (not its device pixels, which
-  // would make every text a half or a third as large at a pixel ratio of 2 or
-  // 3), and as wide as the box's shape makes it.
-  web_canvas_css_size: function(width, height) {
+  // The canvas's box as the program's screen: its size in device pixels and
+  // the device pixels to a CSS pixel, as three doubles at size. The drawable
+  // is the box's own device pixels, so the browser never resamples it; the
+  // program's whole-number scale makes each of its pixels a sharp block.
+  web_canvas_css_size: function(size) {
     const r = Module['canvas'].getBoundingClientRect();
-    let w = 0, h = 0;
-    if (r.width >= 1 && r.height >= 1) {
-      h = Math.min(Math.max(Math.round(r.height), 540), 1080);
-      w = Math.max(1, Math.round(h * r.width / r.height));
-    }
-    HEAP32[width >> 2] = w;
-    HEAP32[height >> 2] = h;
+    const ratio = window.devicePixelRatio || 1;
+    const ok = r.width >= 1 && r.height >= 1;
+    HEAPF64[size >> 3] = ok ? Math.round(r.width * ratio) : 0;
+    HEAPF64[(size >> 3) + 1] = ok ? Math.round(r.height * ratio) : 0;
+    HEAPF64[(size >> 3) + 2] = ratio;
   },
 
-  // Sizes the drawable; the canvas's CSS box stays as the page made it, and a
-  // whole number of device pixels to a drawable pixel is shown sharp.
+  // Sizes the drawable to the box's device pixels; the canvas's CSS box stays
+  // as the page made it. Where the box is not a whole number of device pixels
+  // the browser still stretches the drawable a little: nearest, not blurred.
   web_set_canvas_size: function(width, height) {
     const canvas = Module['canvas'];
     if (canvas.width !== width) canvas.width = width;
     if (canvas.height !== height) canvas.height = height;
-    const scale = canvas.getBoundingClientRect().height * (window.devicePixelRatio || 1) / Math.max(height, 1);
-    canvas.style.imageRendering = scale > 1.01 && Math.abs(scale - Math.round(scale)) < 0.01 ? 'pixelated' : '';
+    canvas.style.imageRendering = 'pixelated';
   },
 
   // The step of opening the window that failed, by its name in window_step.

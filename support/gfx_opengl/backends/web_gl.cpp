@@ -12,6 +12,8 @@
 // for any level as a driver does, and a lost WebGL context can be given every
 // texture again; the LOD bias as a sampler bias; glReadPixels into RGB or BGR
 // rows; glGetIntegerv of the viewport and the texture size limit; glGetString;
+// glPointSize (points drawn as squares of that size) and glLineWidth (as wide
+// as the browser's WebGL draws lines, which is often 1 at most);
 // glGetError, with GL_INVALID_OPERATION for glEnd or a vertex outside a block.
 //
 // How a frame reaches WebGL: every vertex is written into one growing array
@@ -67,6 +69,7 @@ void hgl_draw(const gl_vertex* vertices, int mode, int first, int count, int ind
               int blend, int src, int dst, int texture, float bias, const float* matrix);
 void hgl_clear(float r, float g, float b, float a);
 void hgl_viewport(int x, int y, int width, int height);
+void hgl_point_and_line_size(float point, float line);
 void hgl_present();
 void hgl_texture(int id);
 void hgl_texture_image(int id, int level, int format, int width, int height, const uint8_t* pixels, int bytes);
@@ -139,6 +142,7 @@ struct gl_layer {
     enables enabled;
     int src = GL_ONE, dst = GL_ZERO;
     int viewport[4] = {0, 0, 0, 0};
+    float point_size = 1.0f, line_width = 1.0f;
     float clear_colour[4] = {0, 0, 0, 0};
     bool clear_pending = false;
     std::vector<texture_record> textures{1};  // name 0 is no texture
@@ -149,6 +153,7 @@ struct gl_layer {
     draw_state sent{};
     float sent_bias = 0.0f;
     int sent_viewport[4] = {0, 0, 0, 0};
+    float sent_point_size = 0.0f, sent_line_width = 0.0f;
     char version[96] = "1.1";
     int max_texture_size = 0;
 };
@@ -208,6 +213,11 @@ void sync_frame() {
     if (!gl.known || std::memcmp(gl.sent_viewport, gl.viewport, sizeof gl.viewport) != 0) {
         hgl_viewport(gl.viewport[0], gl.viewport[1], gl.viewport[2], gl.viewport[3]);
         std::memcpy(gl.sent_viewport, gl.viewport, sizeof gl.viewport);
+    }
+    if (!gl.known || gl.sent_point_size != gl.point_size || gl.sent_line_width != gl.line_width) {
+        hgl_point_and_line_size(gl.point_size, gl.line_width);
+        gl.sent_point_size = gl.point_size;
+        gl.sent_line_width = gl.line_width;
     }
     if (gl.clear_pending) {
         hgl_clear(gl.clear_colour[0], gl.clear_colour[1], gl.clear_colour[2], gl.clear_colour[3]);
@@ -426,6 +436,18 @@ void glViewport(GLint x, GLint y, GLsizei width, GLsizei height) {
     gl.viewport[3] = height;
 }
 
+// A size of 0 or less is GL_INVALID_VALUE, as in OpenGL.
+void glPointSize(GLfloat size) {
+    if (!(size > 0)) return fail(GL_INVALID_VALUE);
+    flush();
+    gl.point_size = size;
+}
+void glLineWidth(GLfloat width) {
+    if (!(width > 0)) return fail(GL_INVALID_VALUE);
+    flush();
+    gl.line_width = width;
+}
+
 static bool* capability(GLenum cap) {
     switch (cap) {
     case GL_BLEND: return &gl.enabled.blend;
@@ -501,8 +523,18 @@ void glTexParameteri(GLenum, GLenum pname, GLint value) {
         t->bias = static_cast<float>(value);
         return;
     }
-    t->parameters.push_back(static_cast<int>(pname));
-    t->parameters.push_back(value);
+    // One value a parameter: set again, it replaces the one kept for a
+    // restored context (the text calls set their filters at every draw).
+    bool kept = false;
+    for (size_t i = 0; i + 1 < t->parameters.size(); i += 2)
+        if (t->parameters[i] == static_cast<int>(pname)) {
+            t->parameters[i + 1] = value;
+            kept = true;
+        }
+    if (!kept) {
+        t->parameters.push_back(static_cast<int>(pname));
+        t->parameters.push_back(value);
+    }
     hgl_texture_parameter(gl.bound, static_cast<int>(pname), value);
 }
 void glTexParameterf(GLenum target, GLenum pname, GLfloat value) {

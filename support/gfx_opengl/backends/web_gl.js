@@ -21,7 +21,8 @@ const LibraryHalvexWebGL = {
     vertexSource:
       'attribute vec4 a_position; attribute vec4 a_colour; attribute vec2 a_uv;' +
       'uniform mat4 u_matrix; varying vec4 v_colour; varying vec2 v_uv;' +
-      'void main() { gl_Position = u_matrix * a_position; v_colour = a_colour; v_uv = a_uv; gl_PointSize = 1.0; }',
+      'uniform float u_point_size;' +
+      'void main() { gl_Position = u_matrix * a_position; v_colour = a_colour; v_uv = a_uv; gl_PointSize = u_point_size; }',
     // highp where the GPU has it: a mediump texture coordinate steps in 1/2048
     // on 16-bit GPUs, too coarse for the texels of a 2048-wide glyph texture.
     fragmentSource:
@@ -69,7 +70,7 @@ const LibraryHalvexWebGL = {
       if (!p) return false;
       gl.useProgram(p);
       HGL.loc = {matrix: gl.getUniformLocation(p, 'u_matrix'), textured: gl.getUniformLocation(p, 'u_textured'),
-        bias: gl.getUniformLocation(p, 'u_bias')};
+        bias: gl.getUniformLocation(p, 'u_bias'), pointSize: gl.getUniformLocation(p, 'u_point_size')};
       gl.uniform1i(gl.getUniformLocation(p, 'u_texture'), 0);
       gl.bindBuffer(gl.ARRAY_BUFFER, gl.createBuffer());
       HGL.capacity = 0;
@@ -186,6 +187,13 @@ const LibraryHalvexWebGL = {
     gl.clear(gl.COLOR_BUFFER_BIT);
   },
   hgl_viewport: function(x, y, width, height) { if (!HGL.lost) HGL.gl.viewport(x, y, width, height); },
+  // Points are squares of the size; lines as wide as the browser draws them
+  // (often no wider than 1).
+  hgl_point_and_line_size: function(point, line) {
+    if (HGL.lost) return;
+    HGL.gl.uniform1f(HGL.loc.pointSize, point);
+    HGL.gl.lineWidth(line);
+  },
   // The frame is on the canvas; the page's optional onPresent(gl) may read it
   // before the browser takes it.
   hgl_present: function() { if (Module['onPresent'] && !HGL.lost) Module['onPresent'](HGL.gl); },

@@ -4,13 +4,16 @@
 // win32_main.cpp.
 //
 // Implements:
-//  - display and window: DPI awareness (SetProcessDPIAware, looked up in
-//    user32.dll where it exists), the primary display's bounds; the window class
+//  - display and window: DPI awareness (per monitor from the manifest; else
+//    SetProcessDPIAware, looked up in user32.dll where it exists), the primary
+//    display's bounds; the window's DPI / 96 as the scale's ratio
+//    (GetDpiForWindow where it exists, else the device context's
+//    LOGPIXELSY); the window class
 //    "OpenGL WinClass" and one borderless top-level popup over the display;
 //    its own device context with a double-buffered RGBA 24-bit colour, 32-bit
 //    depth pixel format and a WGL context made current; SwapBuffers; context
 //    release on close; the cursor hidden.
-//  - window_proc: size changes to set_viewport, close and destroy to the close
+//  - window_proc: size and DPI changes to set_viewport, close and destroy to the close
 //    sequence, Alt/F10 menus and character and IME messages swallowed, mouse
 //    moves and buttons and the wheel decoded from their message parameters
 //    into the neutral input_mouse and input_wheel, focus gained and lost to
@@ -88,9 +91,35 @@ static uint32_t held_buttons(WPARAM wparam) {
            ((wparam & MK_MBUTTON) ? mouse_button::middle : 0);
 }
 
+// The window's DPI / 96. GetDpiForWindow (Windows 10 1607 and later) follows
+// the monitor the window is on; older systems have one DPI for all.
+scale_facts backend_scale_facts() {
+    scale_facts facts = {1.0, scale_place::desktop};
+    if (!main_window) return facts;
+    using dpi_for_window_fn = UINT(WINAPI*)(HWND);
+    static const auto dpi_for_window = reinterpret_cast<dpi_for_window_fn>(
+        reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleA("user32.dll"), "GetDpiForWindow")));
+    UINT dpi = dpi_for_window ? dpi_for_window(main_window) : 0;
+    if (dpi == 0) {
+        HDC dc = GetDC(main_window);
+        dpi = dc ? static_cast<UINT>(GetDeviceCaps(dc, LOGPIXELSY)) : 0;
+        if (dc) ReleaseDC(main_window, dc);
+    }
+    if (dpi > 0) facts.ratio = dpi / 96.0;
+    return facts;
+}
+
 static LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     switch (message) {
     case WM_SIZE: set_viewport(LOWORD(lparam), HIWORD(lparam)); return 0;
+    // The display's scale changed (or the window moved to a monitor of
+    // another DPI): the window keeps covering the display at its own size,
+    // and the scale is decided again for the new DPI.
+    case WM_DPICHANGED: {
+        RECT client;
+        if (GetClientRect(window, &client)) set_viewport(client.right - client.left, client.bottom - client.top);
+        return 0;
+    }
     case WM_CLOSE:
     case WM_DESTROY:
         ChangeDisplaySettingsA(nullptr, 0);
@@ -250,7 +279,7 @@ touch_screen touch_from_digitizer(int flags) {
 
 touch_screen backend_touch_screen() { return touch_from_digitizer(GetSystemMetrics(SM_DIGITIZER)); }
 
-void set_cursor_pos(int x, int y) { SetCursorPos(x, y); }
+void backend_set_cursor_pos(int x, int y) { SetCursorPos(x, y); }
 
 bool delete_file(const char* name) { return DeleteFileA(name) != 0; }
 
