@@ -9,6 +9,7 @@
 
 #include "services.h"
 #include "gl.h"
+#include "scale.h"
 
 int mipmap_support = -1;
 

@@ -10,7 +10,10 @@
 #include <string>
 
 #include "app/frame_loop.h"
-#include "support/gfx_opengl/gfx_opengl.h"
+#include "support/gfx_opengl/clock.h"
+#include "support/gfx_opengl/gl.h"
+#include "support/gfx_opengl/services.h"
+#include "support/gfx_opengl/window.h"
 
 namespace {
 

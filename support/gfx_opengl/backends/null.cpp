@@ -39,6 +39,8 @@ window_step backend_display_bounds(int* x, int* y, int* width, int* height) {
     return window_step::ready;
 }
 
+scale_facts backend_scale_facts() { return {1, scale_place::desktop}; }
+
 window_step backend_open_window(const char*, void*, int, int, int, int) { return window_step::ready; }
 void backend_swap_buffers() {}
 void backend_release_context() {}
