@@ -29,11 +29,12 @@ struct box {
 };
 
 // The boxes every text of the compact placement covers, for sizing the beam.
+constexpr int max_boxes = 96;
 struct box_list {
-    box items[96];
+    box items[max_boxes];
     int count = 0;
     void add(float x0, float y0, float x1, float y1) {
-        if (count < static_cast<int>(std::size(items))) items[count++] = {x0, y0, x1, y1};
+        if (count < max_boxes) items[count++] = {x0, y0, x1, y1};
     }
 };
 
@@ -135,7 +136,8 @@ void clear_disc(const box_list& boxes, int width, int height, float max_centre_y
         for (int i = 0; i <= steps; i++) {
             const double x = fixed_x >= 0 ? fixed_x : static_cast<double>(width) * i / steps;
             double r = std::min({x, width - x, y, height - y});
-            for (int k = 0; k < boxes.count && r > best; k++) {
+            // A centre that cannot come within half a pixel of the best is dropped early.
+            for (int k = 0; k < boxes.count && r >= best - 0.5; k++) {
                 const box& b = boxes.items[k];
                 const double dx = std::max({b.x0 - x, 0.0, x - b.x1});
                 const double dy = std::max({b.y0 - y, 0.0, y - b.y1});
@@ -143,7 +145,7 @@ void clear_disc(const box_list& boxes, int width, int height, float max_centre_y
             }
             // Of equal discs, the one nearest the screen's middle.
             const double off = std::fabs(x - width / 2.0) + std::fabs(y - height / 2.0);
-            if (r > best + 0.5 || (r > best - 0.5 && off < best_off)) {
+            if (r > best + 0.5 || (r >= best - 0.5 && off < best_off)) {
                 if (r > best) best = r;
                 best_off = off;
                 *cx = static_cast<int>(x);
@@ -237,6 +239,32 @@ void fixed_layout(screen_layout* L, int width, int height) {
 
 bool overlaps(const box& a, const box& b) { return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1; }
 
+// A w x h box at (x, y), or, where that overlaps a text or leaves the screen,
+// the nearest one that does neither with its edges against a text's or the
+// screen's; (x, y) itself when there is none.
+box nearest_free_box(const box_list& boxes, int width, int height, float x, float y, float w, float h) {
+    const float W = static_cast<float>(width), H = static_cast<float>(height);
+    float xs[2 * max_boxes + 3] = {x, 0, W - w}, ys[2 * max_boxes + 3] = {y, 0, H - h};
+    int nx = 3, ny = 3;
+    for (int k = 0; k < boxes.count; k++) {
+        xs[nx++] = std::floor(boxes.items[k].x1 + gap), xs[nx++] = std::floor(boxes.items[k].x0 - w - gap);
+        ys[ny++] = std::floor(boxes.items[k].y1 + gap), ys[ny++] = std::floor(boxes.items[k].y0 - h - gap);
+    }
+    box best{x, y, x + w, y + h};
+    float best_distance = 1e30f;
+    for (int i = 0; i < nx; i++)
+        for (int j = 0; j < ny; j++) {
+            const box c{xs[i], ys[j], xs[i] + w, ys[j] + h};
+            if (c.x0 < 0 || c.y0 < 0 || c.x1 > W || c.y1 > H) continue;
+            const float distance = std::fabs(c.x0 - x) + std::fabs(c.y0 - y);
+            if (distance >= best_distance) continue;
+            bool free = true;
+            for (int k = 0; k < boxes.count && free; k++) free = !overlaps(c, boxes.items[k]);
+            if (free) best = c, best_distance = distance;
+        }
+    return best;
+}
+
 void compact_layout(screen_layout* L, int width, int height) {
     const float W = static_cast<float>(width), H = static_cast<float>(height);
     box_list boxes;
@@ -264,8 +292,10 @@ void compact_layout(screen_layout* L, int width, int height) {
     // above the hint; else across the screen.
     const float beside = W - column_width - gap;
     wrap_text(game_goal_text, beside, L->goal_text, layout_text_size);
-    const float beside_bottom = 2 * static_cast<float>(current_line_height) + count_lines(L->goal_text) * line_step();
-    if (beside < caption_width || beside_bottom > H - gap) wrap_text(game_goal_text, W, L->goal_text, layout_text_size);
+    const float beside_bottom = 2 * static_cast<float>(current_line_height) +
+                                (count_lines(L->goal_text) - 1) * line_step() + static_cast<float>(current_line_height);
+    if (beside < caption_width || beside_bottom > H - static_cast<float>(big_height))
+        wrap_text(game_goal_text, W, L->goal_text, layout_text_size);
     float goal_width = 0;
     for (const char* line = L->goal_text;;) {
         const char* end = std::strchr(line, '\n');
@@ -305,17 +335,13 @@ void compact_layout(screen_layout* L, int width, int height) {
 
     clear_disc(boxes, width, height, H, -1, &L->beam_x, &L->beam_y, &L->beam_radius);
 
-    // The statistics between the graphs, moved down past any text above them.
+    // The statistics between the graphs, or where nearest to there they
+    // overlap no other text and stay on the screen.
     select_font("ncgismall");
     const float statistics_width = widest({"Max |x'| = 0.0123456 (0.0123456)"});
     const float statistics_height = 4 * line_step();
-    box s{std::max(0.0f, std::min(static_cast<float>(0.45 * width), W - statistics_width)),
-          static_cast<float>(3 * height / 4), 0, 0};
-    for (int k = 0; k < boxes.count; k++) {
-        s.x1 = s.x0 + statistics_width;
-        s.y1 = s.y0 + statistics_height;
-        if (overlaps(s, boxes.items[k])) s.y0 = std::floor(boxes.items[k].y1 + gap), k = -1;
-    }
+    const box s = nearest_free_box(boxes, width, height, std::floor(static_cast<float>(0.45 * width)),
+                                   static_cast<float>(3 * height / 4), statistics_width, statistics_height);
     L->statistics = {s.x0, s.y0};
     boxes.add(s.x0, s.y0, s.x0 + statistics_width, s.y0 + statistics_height);
     // With the panel the beam keeps its column and moves into the upper half.

@@ -165,6 +165,19 @@ int lit_outside(const picture& p, const screen& s) {
     return n;
 }
 
+// Lit pixels of the phase-space panel of an empty beam that are not its axes:
+// the statistics text.
+int statistics_pixels(const screen& s) {
+    layout_screens::use_screen(s);
+    place_beam_view(true);
+    draw_phase_space_panel(nullptr, nullptr, nullptr, nullptr, nullptr, 0, false, view_scale, 2 * view_scale, 0);
+    picture p = read_picture();
+    int n = 0;
+    for (int y = 0; y < s.height; y++)
+        for (int x = 0; x < s.width; x++) n += p.lit(x, y) && !p.axis(x, y);
+    return n;
+}
+
 int lit_total(const picture& p, const screen& s) {
     int n = 0;
     for (int y = -margin; y < s.height + margin; y++)
@@ -223,6 +236,17 @@ TEST_F(layout_screens, texts_clear_the_pipe_stay_on_the_screen_and_apart) {
         if (!fixed_over_pipe) {
             EXPECT_EQ(lit_in_disc(panel, true), 0);
         }
+        // The hint and the statistics whole: as many lit pixels as where
+        // nothing can cut them (the hint at (100, 100), the statistics on the
+        // largest screen), none of them over an axis.
+        use_screen(s);
+        draw_help_hint();
+        const int hint = lit_total(read_picture(), s);
+        use_screen(s);
+        draw_text_at(100, 100, "Press F1 for help", 0x808080);
+        EXPECT_EQ(hint, lit_total(read_picture(), s));
+        EXPECT_EQ(statistics_pixels(s), statistics_pixels({3440, 1440, false}));
+
         // The beam view keeps a useful size: at least a fifth of the short side across.
         place_beam_view(false);
         EXPECT_GE(2 * aperture_radius * view_scale, std::min(s.width, s.height) / 5.0);
