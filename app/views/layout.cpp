@@ -344,9 +344,11 @@ void compact_layout(screen_layout* L, int width, int height) {
                                    static_cast<float>(3 * height / 4), statistics_width, statistics_height);
     L->statistics = {s.x0, s.y0};
     boxes.add(s.x0, s.y0, s.x0 + statistics_width, s.y0 + statistics_height);
-    // With the panel the beam keeps its column and moves into the upper half.
+    // With the panel the beam keeps its column and shrinks or moves to clear
+    // the statistics too; the graphs' points may cross it, as they do the
+    // fixed placement's beam.
     int column = L->beam_x;
-    clear_disc(boxes, width, height, H / 2, L->beam_x, &column, &L->panel_beam_y, &L->panel_beam_radius);
+    clear_disc(boxes, width, height, H, L->beam_x, &column, &L->panel_beam_y, &L->panel_beam_radius);
 
     select_default_font();
     compact_help(&L->help, width, height);

@@ -51,14 +51,15 @@ constexpr screen screens[] = {
     {1024, 768, true},   {960, 540, false},  {3440, 1440, false}, {1280, 720, false},
 };
 
+// The screen and the margin above and right of it, read back.
 struct picture {
     std::vector<uint8_t> pixels;
-    int height = 0;
+    int width = 0, height = 0;
     // Screen coordinates of the logical screen in the buffer's lower left corner.
     int lit(int x, int y) const {
         const int bx = x, by = height - 1 - y;
-        if (bx < 0 || by < 0 || bx >= buffer_width || by >= buffer_height) return 0;
-        const uint8_t* p = &pixels[(static_cast<size_t>(by) * buffer_width + bx) * 3];
+        if (bx < 0 || by < 0 || bx >= width + margin || by >= height + margin) return 0;
+        const uint8_t* p = &pixels[(static_cast<size_t>(by) * (width + margin) + bx) * 3];
         return p[0] | p[1] | p[2];
     }
     bool axis(int x, int y) const;
@@ -66,17 +67,18 @@ struct picture {
 
 bool picture::axis(int x, int y) const {
     const int bx = x, by = height - 1 - y;
-    const uint8_t* p = &pixels[(static_cast<size_t>(by) * buffer_width + bx) * 3];
+    const uint8_t* p = &pixels[(static_cast<size_t>(by) * (width + margin) + bx) * 3];
     return p[0] == 128 && p[1] == 128 && p[2] == 128;
 }
 
 picture read_picture() {
     glFinish();
     picture p;
+    p.width = screen_width;
     p.height = screen_height;
-    p.pixels.resize(static_cast<size_t>(buffer_width) * buffer_height * 3);
+    p.pixels.resize(static_cast<size_t>(p.width + margin) * (p.height + margin) * 3);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, buffer_width, buffer_height, GL_RGB, GL_UNSIGNED_BYTE, p.pixels.data());
+    glReadPixels(0, 0, p.width + margin, p.height + margin, GL_RGB, GL_UNSIGNED_BYTE, p.pixels.data());
     return p;
 }
 
