@@ -338,7 +338,7 @@ void compact_layout(screen_layout* L, int width, int height) {
     // The statistics between the graphs, or where nearest to there they
     // overlap no other text and stay on the screen.
     select_font("ncgismall");
-    const float statistics_width = widest({"Max |x'| = 0.0123456 (0.0123456)"});
+    const float statistics_width = widest({"Max |x| = 1.23457e-05 m (1.23457e-05)"});
     const float statistics_height = 4 * line_step();
     const box s = nearest_free_box(boxes, width, height, std::floor(static_cast<float>(0.45 * width)),
                                    static_cast<float>(3 * height / 4), statistics_width, statistics_height);
@@ -354,8 +354,7 @@ void compact_layout(screen_layout* L, int width, int height) {
     compact_help(&L->help, width, height);
 }
 
-}  // namespace
-
+// The layout of a width x height screen with the loaded fonts.
 void make_layout(screen_layout* out, int width, int height) {
     // Measuring selects fonts; the caller's stays selected.
     font_record* const font = current_font;
@@ -372,6 +371,8 @@ void make_layout(screen_layout* out, int width, int height) {
     current_font_params = params;
     current_line_height = line_height;
 }
+
+}  // namespace
 
 const screen_layout& current_layout() {
     static screen_layout layout;

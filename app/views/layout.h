@@ -62,8 +62,6 @@ struct screen_layout {
 // The layout for the screen's current size, made again when the size changes.
 // Needs the three fonts loaded.
 const screen_layout& current_layout();
-// The layout of a width x height screen with the loaded fonts.
-void make_layout(screen_layout* out, int width, int height);
 
 // The beam view's geometry for this frame (view_centre_x, view_centre_y,
 // view_scale), with or without the phase-space panel.
