@@ -1,4 +1,4 @@
-// Controls: the key table and the touch drag. Each function is one frame step's
+// Controls: what the keys and the touch drag do. Each function is one frame step's
 // share of the keys, called by the frame loop at that step.
 #pragma once
 #include "beam_state.h"

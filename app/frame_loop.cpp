@@ -19,7 +19,9 @@
 #include "support/report/report.h"
 #include "transport.h"
 #include "views/beam_view.h"
+#include "views/game_caption.h"
 #include "views/help_screen.h"
+#include "views/layout.h"
 #include "views/phase_space.h"
 #include "views/readouts.h"
 #include "views/ring_view.h"
@@ -98,13 +100,13 @@ static void draw_applied_magnets() {
     if (beam.octupole_strength != 0) draw_pole_symbols(beam.octupole_strength, 8);
 }
 
-// Steps 2 to 9: everything before the beam is advanced. A new beam made while
+// Everything before the beam is advanced: the clock, the magnet keys, what is
+// drawn under the beam, the help page, the speed keys and a new beam. A new beam made while
 // the run is under way restarts these steps with one more pump and a new t0.
 static double prepare_frame() {
     for (;;) {
         double t0 = get_time();
         read_magnet_keys(&beam, previous_mouse_x, previous_mouse_buttons);
-        view_centre_y = beam.phase_space_graphs_on ? static_cast<int>(0.36 * screen_height) : screen_height / 2;
         draw_applied_magnets();
 
         beam.component = -1;
@@ -134,9 +136,7 @@ static double prepare_frame() {
 
 bool run_frame() {
     follow_screen_shape();
-    double zoom = beam.phase_space_graphs_on ? 1.5 : 1.0;
-    view_scale = screen_width / (zoom * view_aspect);
-    view_centre_x = screen_width / 2;
+    place_beam_view(beam.phase_space_graphs_on);
 
     double t0 = prepare_frame();
 

@@ -22,7 +22,7 @@ void add_fodo_quadrupole(beam_state* beam) {
     else if (slot == 5 || slot == 6) beam->quad_strength -= fodo_quad_strength;
 }
 
-static double largest_magnitude(const double* v, int count) {
+double largest_magnitude(const double* v, int count) {
     double largest = 0;
     for (int i = 0; i < count; i++) {
         double magnitude = std::fabs(v[i]);

@@ -11,3 +11,5 @@ void apply_space_charge(beam_state* beam);
 // Advances every live particle by beam->step, removes lost ones, sets mean_x2/mean_y2.
 void track_step(beam_state* beam);
 double beam_loss_percent(int count);
+// The largest |v[i]| of the first count values; 0 for none.
+double largest_magnitude(const double* v, int count);

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "app/collisions.h"
+#include "app/views/layout.h"
 #include "support/gfx_opengl/clock.h"
 #include "support/gfx_opengl/gl.h"
 #include "support/gfx_opengl/texture.h"
@@ -96,7 +97,7 @@ constexpr int rim_vertices = 101;                       // the last closes the c
 void draw_aperture(float centre_y, float radius, float scale) {
     float rim = static_cast<float>(static_cast<double>(radius) * scale);
     float wall = static_cast<float>(static_cast<double>(rim) * 1.02);
-    float cx = static_cast<float>(screen_width / 2);
+    float cx = static_cast<float>(view_centre_x);
     double cy = centre_y;
 
     glBegin(GL_TRIANGLE_FAN);
@@ -234,6 +235,7 @@ void draw_collision_products(growable_array* list) {
     interact_collision_products(static_cast<collision_product*>(list->data), n, d);
 
     const int half_width = screen_width / 2, half_height = screen_height / 2;
+    const text_place centre = collision_centre();
     // Removal may shrink the storage; the alias keeps this copy pointing at it.
     void* data = list->data;
     list->alias = &data;
@@ -247,8 +249,8 @@ void draw_collision_products(growable_array* list) {
             array_remove(list, i);
             continue;
         }
-        float sx = static_cast<float>(half_width + p->x);
-        float sy = static_cast<float>(half_height - p->y);
+        float sx = static_cast<float>(centre.x + p->x);
+        float sy = static_cast<float>(centre.y - p->y);
         const uint8_t* colour = collision_colours[p->colour];
         glColor3ub(colour[0], colour[1], colour[2]);
         emit_sprite_quad(sx, sy, 28.0f);

@@ -24,7 +24,6 @@ void follow_screen_shape();
 constexpr int sprite_size = 32;
 constexpr int sprite_image_bytes = sprite_size * sprite_size * 3;
 void make_sprite_image(uint8_t image[sprite_image_bytes]);
-// Creates, fills and mipmaps a sprite texture (left bound); returns its name.
 // The highlight ring's points as offsets from its centre: radius 5 pixels at
 // angles a_0 = 0, a_(k+1) = a_k + 0.1 in single precision.
 constexpr int highlight_ring_points = 63;
@@ -33,6 +32,7 @@ struct ring_offset {
 };
 const ring_offset* highlight_ring();
 
+// Creates, fills and mipmaps a sprite texture (left bound); returns its name.
 unsigned make_sprite_texture();
 
 void momentum_colour(double p, double spread, uint8_t rgb[3]);

@@ -1,13 +1,15 @@
-// The help page, modal inside a frame and left with the space bar, and the game
-// caption with its goal drawn in the top left corner of every frame.
+// The help page, modal inside a frame and left with the space bar.
 #include "help_screen.h"
 
+#include <cstring>
+
+#include "app/views/layout.h"
 #include "support/bitmapfonts/bitmapfonts.h"
 #include "support/gfx_opengl/files.h"
 #include "support/gfx_opengl/input.h"
 #include "support/gfx_opengl/window.h"
 
-static const char key_list[] =
+const char help_key_list[] =
     "P,K,W,G: Create matched Parallel, K-V, Waterbag or Gaussian beam\n(also resets simulation)\n\n"
     "2,3: Left/Right Steering Dipoles\n\n"
     "4,5: Focussing/Defocussing Quadrupoles\n\n"
@@ -25,21 +27,17 @@ static const char key_list[] =
     "C: Toggle space-charge (uniform beam approximation)\n\n"
     "Q/Escape: Quit";
 
-static const char goal_text[] =
-    "Goal: to make the beam as small\nas possible to create collisions.\n\n"
-    "The left/right arrow keys apply\n'quadrupole' magnets to change\nthe beam shape.\n\n"
-    "'Luminosity' of collisions is shown\nat the right of the screen.\n\n"
-    "Press Space Bar to reset.";
-
 void draw_help_page() {
+    const help_layout& page = current_layout().help;
     begin_text();
-    draw_text(100, 90, "Key list:", 0xFFFFFF);
+    draw_text(page.title.x, page.title.y, "Key list:", 0xFFFFFF);
     end_text();
     begin_text();
-    draw_text(100, 120, key_list, 0x00FFFF);
+    for (int c = 0; c < page.columns; c++)
+        draw_text(page.column[c].x, page.column[c].y, {page.text[c], std::strlen(page.text[c]) + 1}, 0x00FFFF);
     end_text();
     begin_text();
-    draw_text(100, 500, "Press space to continue...", 0x0000FF);
+    draw_text(page.press.x, page.press.y, "Press space to continue...", 0x0000FF);
     end_text();
 }
 
@@ -69,13 +67,4 @@ void show_help_screen() {
     };
     if (!wait_while_redrawing([] { return key_held(vk::f1); })) return;
     wait_while_redrawing([] { return !key_held(vk::space); });
-}
-
-void draw_game_caption() {
-    select_font("captionfont");
-    begin_text();
-    draw_text(0, 0, "Particle Beam Focussing Game", 0xFFFFFF);
-    draw_text(0, static_cast<float>(2 * current_line_height), goal_text, 0x80C080);
-    end_text();
-    select_default_font();
 }

@@ -9,7 +9,9 @@
 #include <cstdio>
 
 #include "app/views/beam_view.h"
-#include "app/views/readouts.h"
+#include "app/transport.h"
+#include "app/views/layout.h"
+#include "app/views/lines.h"
 #include "support/bitmapfonts/bitmapfonts.h"
 #include "support/gfx_opengl/gl.h"
 #include "support/gfx_opengl/input.h"
@@ -18,15 +20,6 @@
 double phase_space_held_max[4];
 
 constexpr int reset_maxima_key = 0x52;  // R
-
-static double largest_magnitude(const double* v, int count) {
-    double m = 0;
-    for (int i = 0; i < count; i++) {
-        double a = std::fabs(v[i]);
-        if (a > m) m = a;
-    }
-    return m;
-}
 
 // Magenta ring of radius 5 around a graph point, inside the open point batch.
 static void emit_highlight_ring(float px, float py) {
@@ -59,9 +52,10 @@ void draw_phase_space_panel(const double* x, const double* y, const double* xp, 
     std::snprintf(text, sizeof text,
                   "Max |x| = %lg m (%lg)\nMax |x'| = %lg (%lg)\nMax |y| = %lg m (%lg)\nMax |y'| = %lg (%lg)",
                   current[0], held[0], current[1], held[1], current[2], held[2], current[3], held[3]);
+    const text_place at = current_layout().statistics;
     select_font("ncgismall");
     begin_text();
-    draw_text(static_cast<float>(0.45 * W), static_cast<float>(row), text, 0xFFFFFF);
+    draw_text(at.x, at.y, text, 0xFFFFFF);
     end_text();
     select_default_font();
 

@@ -1,8 +1,7 @@
 // Magnet indicators and readouts: the pole symbols of applied magnets, the
 // lattice-mode texts, the scraper line, mode labels and magnet readouts, the
 // luminosity and peak texts and bar, the beam-loss line, the touch-screen Reset
-// label with its hit test, and the help hint. Also the one-colour line helper
-// the other views draw with.
+// label with its hit test, and the help hint.
 #include "readouts.h"
 
 #include <algorithm>
@@ -14,6 +13,8 @@
 #include "app/lattice.h"
 #include "app/transport.h"
 #include "app/views/beam_view.h"
+#include "app/views/layout.h"
+#include "app/views/lines.h"
 #include "support/bitmapfonts/bitmapfonts.h"
 #include "support/gfx_opengl/gl.h"
 #include "support/gfx_opengl/input.h"
@@ -22,21 +23,6 @@
 
 // One buffer serves every formatted line of these views, drawn as soon as it is written.
 static char text_buffer[readout_text_size];
-
-static void set_colour(int colour) {
-    glColor3ub(static_cast<GLubyte>(colour >> 16), static_cast<GLubyte>(colour >> 8), static_cast<GLubyte>(colour));
-}
-
-void draw_coloured_line(double x1, double y1, double x2, double y2, int colour) {
-    GLboolean lit = glIsEnabled(GL_LIGHTING);
-    glDisable(GL_LIGHTING);
-    set_colour(colour);
-    glBegin(GL_LINES);
-    glVertex2d(x1, y1);
-    glVertex2d(x2, y2);
-    glEnd();
-    if (lit) glEnable(GL_LIGHTING);
-}
 
 // ---- formatting ------------------------------------------------------------
 
@@ -113,12 +99,12 @@ void draw_pole_symbols(double strength, int poles) {
     const pole_family& family = pole_families[poles / 2 - 1];
     select_font("captionfont");
 
-    float R = static_cast<float>(static_cast<float>(view_scale) * 0.07);
+    float R = static_cast<float>(static_cast<float>(view_scale) * aperture_radius);
     float r1 = static_cast<float>(1.03 * R);
     float r2 = static_cast<float>(1.06 * R);
     float r3 = static_cast<float>(3 * R);
     double label_radius = 1.1 * r1;
-    float cx = static_cast<float>(screen_width / 2);
+    float cx = static_cast<float>(view_centre_x);
     float cy = static_cast<float>(view_centre_y);
     bool positive = static_cast<float>(strength) > 0;
     float half_height = static_cast<float>(current_line_height / 2);
@@ -146,48 +132,48 @@ void draw_pole_symbols(double strength, int poles) {
 }
 
 void draw_lattice_texts(const beam_state* beam) {
+    const text_place at = current_layout().lattice;
     select_font("ncgismall");
-    float x = static_cast<float>(screen_width / 4);
     begin_text();
     format_component_text(text_buffer, beam->component);
-    draw_text(x, 20, text_buffer, 0xFFFFFF);
+    draw_text(at.x, at.y + lattice_rows[0], text_buffer, 0xFFFFFF);
     format_speed_text(text_buffer, beam->speed);
-    draw_text(x, 40, text_buffer, 0xFFFFFF);
+    draw_text(at.x, at.y + lattice_rows[1], text_buffer, 0xFFFFFF);
     std::snprintf(text_buffer, readout_text_size, "Distance around ring %.2f m", distance_around_ring(beam->distance));
-    draw_text(x, 50, text_buffer, 0xFFFFFF);
+    draw_text(at.x, at.y + lattice_rows[2], text_buffer, 0xFFFFFF);
     std::snprintf(text_buffer, readout_text_size, "Superperiod %d / %d", superperiod_number(beam->distance),
                   superperiod_count);
-    draw_text(x, 60, text_buffer, 0xFFFFFF);
+    draw_text(at.x, at.y + lattice_rows[3], text_buffer, 0xFFFFFF);
     end_text();
     select_default_font();
 }
 
 void draw_scraper(const beam_state* beam) {
     double p = beam->scraper_position;
-    int x = static_cast<int>(view_scale * p + screen_width / 2);
+    int x = static_cast<int>(view_scale * p + view_centre_x);
     // The chord's half-length where the scraper's edge crosses the aperture.
     double chord2 = aperture_radius * aperture_radius - p * p;
     int h = static_cast<int>(std::sqrt(chord2 > 0 ? chord2 : 0) * view_scale);
     draw_coloured_line(x, view_centre_y - h, x, view_centre_y + h, 0x800000);
 }
 
-// The right-hand column starts at three quarters of the width; on a screen
-// too narrow for a text to end inside it there (a 4:3 one 540 pixels high),
-// the text ends at the right edge instead of being cut off.
+// The right-hand column starts where the layout puts it; a text too wide to
+// end inside the screen from there ends at the right edge instead.
 static float right_column_x(rich_text text) {
-    const float x = static_cast<float>(3 * screen_width / 4);
+    const float x = current_layout().right_x;
     return std::min(x, std::max(0.0f, static_cast<float>(screen_width) - measure_text(text)));
 }
 
 static int readout_colour(double value) { return value != 0 ? 0x00FF00 : 0x008000; }
 
 void draw_readouts(const beam_state* beam, bool next_lattice_mode) {
-    float centre = static_cast<float>(screen_width / 2);
-    if (beam->fodo_mode) draw_text_at(centre, 0, "FODO cell", 0x00FFFF);
-    if (beam->space_charge_on) draw_text_at(centre, 0, "Space-Charge", 0x00FFFF);
+    const screen_layout& layout = current_layout();
+    const text_place mode = layout.mode_label, bend = layout.bend_label;
+    if (beam->fodo_mode) draw_text_at(mode.x, mode.y, "FODO cell", 0x00FFFF);
+    if (beam->space_charge_on) draw_text_at(mode.x, mode.y, "Space-Charge", 0x00FFFF);
     if (beam->component >= 0 && beam->component < lattice_count && next_lattice_mode) {
         std::snprintf(text_buffer, readout_text_size, "Bend Radius: %.2f", lattice_radius[beam->component]);
-        draw_text_at(static_cast<float>(screen_width / 4), 0, text_buffer, beam->bend_active ? 0x00FF00 : 0x008000);
+        draw_text_at(bend.x, bend.y, text_buffer, beam->bend_active ? 0x00FF00 : 0x008000);
     }
 
     struct readout {
@@ -195,11 +181,12 @@ void draw_readouts(const beam_state* beam, bool next_lattice_mode) {
         double value;
         float y;
     };
+    const float top = layout.readout_y;
     const readout readouts[4] = {
-        {"Quadrupole: %.2f", beam->quad_strength, 0},
-        {"Sextupole: %.2f", beam->sextupole_strength, 10},
-        {"Octupole: %.2f", beam->octupole_strength, 20},
-        {"Solenoid: %.2f", beam->solenoid_strength, 35},
+        {"Quadrupole: %.2f", beam->quad_strength, top + readout_rows[0]},
+        {"Sextupole: %.2f", beam->sextupole_strength, top + readout_rows[1]},
+        {"Octupole: %.2f", beam->octupole_strength, top + readout_rows[2]},
+        {"Solenoid: %.2f", beam->solenoid_strength, top + readout_rows[3]},
     };
     for (const readout& r : readouts) {
         std::snprintf(text_buffer, readout_text_size, r.format, r.value);
@@ -215,23 +202,25 @@ static void compile_figure_text(const char* label, double value) {
 }
 
 void draw_luminosity_texts(const beam_state* beam) {
+    const float top = current_layout().luminosity_y;
     select_font(":scale=2");
     compile_figure_text("Luminosity", beam->luminosity);
-    draw_text_at(right_column_x(text_buffer), 50, text_buffer,
+    draw_text_at(right_column_x(text_buffer), top, text_buffer,
                  luminosity_colour(decimal_split(beam->luminosity).exponent));
     compile_figure_text("Peak", beam->peak_luminosity);
-    draw_text_at(right_column_x(text_buffer), static_cast<float>(1.5 * current_line_height + 50), text_buffer,
+    draw_text_at(right_column_x(text_buffer), static_cast<float>(1.5 * current_line_height + top), text_buffer,
                  0x0000FF);
 }
 
 void draw_loss_and_reset(beam_state* beam) {
+    const screen_layout& layout = current_layout();
     if (beam->count != max_particles) {
         format_loss_text(text_buffer, beam->count);
-        draw_text_at(right_column_x(text_buffer), static_cast<float>(3 * current_line_height + 50), text_buffer,
-                     0xFF0000);
+        draw_text_at(right_column_x(text_buffer), static_cast<float>(3 * current_line_height) + layout.luminosity_y,
+                     text_buffer, 0xFF0000);
     }
     if (beam->touch_screen) {
-        const int left = screen_width / 2, top = 50;
+        const int left = static_cast<int>(layout.reset.x), top = static_cast<int>(layout.reset.y);
         bool fired = reset_button_hit(mouse_x, mouse_y, left, top, measure_text("Reset"), current_line_height);
         if (fired) {
             beam->count = 0;
@@ -269,5 +258,6 @@ void draw_luminosity_bar(const beam_state* beam) {
 
 void draw_help_hint() {
     select_default_font();
-    draw_text_at(0, static_cast<float>(screen_height - current_line_height), "Press F1 for help", 0x808080);
+    const text_place at = current_layout().hint;
+    draw_text_at(at.x, at.y, "Press F1 for help", 0x808080);
 }

@@ -6,7 +6,6 @@
 
 #include "app/beam_state.h"
 
-void draw_coloured_line(double x1, double y1, double x2, double y2, int colour);
 void draw_pole_symbols(double strength, int poles);
 void draw_lattice_texts(const beam_state* beam);
 void draw_scraper(const beam_state* beam);

@@ -8,7 +8,7 @@
 #include <cmath>
 
 #include "app/lattice.h"
-#include "app/views/readouts.h"
+#include "app/views/lines.h"
 #include "support/gfx_opengl/gl.h"
 #include "support/gfx_opengl/window.h"
 
@@ -17,10 +17,6 @@
 static double camera_x = 0;
 static double camera_y = 0;
 static double camera_angle = 0;
-
-static void set_colour(int colour) {
-    glColor3ub(static_cast<GLubyte>(colour >> 16), static_cast<GLubyte>(colour >> 8), static_cast<GLubyte>(colour));
-}
 
 // One quadrupole box as four lines: the entrance edge across the path at p0,
 // one side, the exit edge across the path at p1, the other side; half-width h.

@@ -40,7 +40,13 @@ void begin_text() {
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
     glLoadIdentity();
-    glOrtho(0.0, screen_width, screen_height, 0.0, screen_height / 2, -(screen_height / 2));
+    // The viewport in logical pixels: with the whole drawable as the viewport
+    // one unit is one logical pixel, y downward from the top edge.
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    const double k = screen_scale, vx = viewport[0] / k, vy = viewport[1] / k;
+    glOrtho(vx, vx + viewport[2] / k, screen_height - vy, screen_height - (vy + viewport[3] / k), screen_height / 2,
+            -(screen_height / 2));
     glMatrixMode(GL_MODELVIEW);
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);

@@ -13,6 +13,7 @@
 #include "app/beam_state.h"
 #include "app/lattice.h"
 #include "app/views/beam_view.h"
+#include "app/views/game_caption.h"
 #include "app/views/help_screen.h"
 #include "app/views/phase_space.h"
 #include "app/views/readouts.h"
@@ -26,7 +27,10 @@
 
 namespace {
 
-constexpr int width = 800, height = 600;
+// Most views are checked on a 4:3 800 x 600 screen in the lower left of the
+// window; the texts the layout places, on a 16:10 one as wide as the window,
+// where they keep their fixed places.
+constexpr int width = 800, height = 600, wide = 960;
 
 struct rgb {
     int r, g, b;
@@ -41,10 +45,11 @@ std::ostream& operator<<(std::ostream& os, const rgb& c) {
 
 struct frame {
     std::vector<uint8_t> pixels;
+    int w = width;
     // Screen coordinates: y grows downward from the top row.
     rgb at(int x, int y) const {
-        if (x < 0 || y < 0 || x >= width || y >= height) return black;
-        const uint8_t* p = &pixels[(static_cast<size_t>(height - 1 - y) * width + x) * 3];
+        if (x < 0 || y < 0 || x >= w || y >= height) return black;
+        const uint8_t* p = &pixels[(static_cast<size_t>(height - 1 - y) * w + x) * 3];
         return {p[0], p[1], p[2]};
     }
     // Pixels of exactly colour c in the box [x0, x1] x [y0, y1].
@@ -73,10 +78,11 @@ struct frame {
 frame read_frame(GLenum buffer = GL_BACK) {
     glFinish();
     frame f;
-    f.pixels.resize(static_cast<size_t>(width) * height * 3);
+    f.w = screen_width;
+    f.pixels.resize(static_cast<size_t>(f.w) * height * 3);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadBuffer(buffer);
-    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, f.pixels.data());
+    glReadPixels(0, 0, f.w, height, GL_RGB, GL_UNSIGNED_BYTE, f.pixels.data());
     glReadBuffer(GL_BACK);
     return f;
 }
@@ -88,13 +94,14 @@ void use_default_lattice() {
 struct screens : ::testing::Test {
     static void SetUpTestSuite() {
         use_headless_display();
-        override_display_size(width, height);
+        override_display_size(wide, height);
         ASSERT_EQ(open_window("test", nullptr), window_step::ready);
         load_font_from_memory(font_blob_ncgibig, font_blob_ncgibig_size, "ncgibig");
         load_font_from_memory(font_blob_ncgismall, font_blob_ncgismall_size, "ncgismall");
         load_font_from_memory(font_blob_captionfont, font_blob_captionfont_size, "captionfont");
     }
     void SetUp() override {
+        set_viewport(width, height);
         glClearColor(0, 0, 0, 0);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         select_default_font();
@@ -251,11 +258,12 @@ TEST_F(screens, pole_labels_read_n_on_north_faces_and_s_on_south_faces) {
 // ---- readouts --------------------------------------------------------------
 
 TEST_F(screens, readouts_are_bright_when_nonzero_and_dim_at_zero) {
+    set_viewport(wide, height);
     draw_readouts(&beam, false);
     frame zero = read_frame();
-    const int x = 3 * width / 4;
+    const int x = 3 * wide / 4;
     const int rows[4] = {0, 10, 20, 35};
-    for (int y : rows) EXPECT_EQ(zero.brightest(x, y, width - 1, y + 8), colour_of(0x008000)) << y;
+    for (int y : rows) EXPECT_EQ(zero.brightest(x, y, wide - 1, y + 8), colour_of(0x008000)) << y;
     // No mode label and no bend line outside those modes.
     EXPECT_EQ(zero.lit(0, 0, x - 1, 40), 0);
 
@@ -263,20 +271,21 @@ TEST_F(screens, readouts_are_bright_when_nonzero_and_dim_at_zero) {
     beam.quad_strength = 2, beam.sextupole_strength = 0, beam.octupole_strength = -900, beam.solenoid_strength = 1;
     draw_readouts(&beam, false);
     frame set = read_frame();
-    EXPECT_EQ(set.brightest(x, 0, width - 1, 8), colour_of(0x00FF00));
-    EXPECT_EQ(set.brightest(x, 10, width - 1, 18), colour_of(0x008000));
-    EXPECT_EQ(set.brightest(x, 20, width - 1, 28), colour_of(0x00FF00));
-    EXPECT_EQ(set.brightest(x, 35, width - 1, 43), colour_of(0x00FF00));
+    EXPECT_EQ(set.brightest(x, 0, wide - 1, 8), colour_of(0x00FF00));
+    EXPECT_EQ(set.brightest(x, 10, wide - 1, 18), colour_of(0x008000));
+    EXPECT_EQ(set.brightest(x, 20, wide - 1, 28), colour_of(0x00FF00));
+    EXPECT_EQ(set.brightest(x, 35, wide - 1, 43), colour_of(0x00FF00));
 }
 
 TEST_F(screens, mode_labels_and_bend_line_follow_the_modes) {
+    set_viewport(wide, height);
     beam.fodo_mode = true;
     beam.component = 44;  // the long bend
     beam.bend_active = true;
     draw_readouts(&beam, true);
     frame f = read_frame();
-    EXPECT_EQ(f.brightest(width / 2, 0, 3 * width / 4 - 1, 8), colour_of(0x00FFFF));
-    EXPECT_EQ(f.brightest(width / 4, 0, width / 2 - 1, 8), colour_of(0x00FF00));
+    EXPECT_EQ(f.brightest(wide / 2, 0, 3 * wide / 4 - 1, 8), colour_of(0x00FFFF));
+    EXPECT_EQ(f.brightest(wide / 4, 0, wide / 2 - 1, 8), colour_of(0x00FF00));
 
     // A straight element: radius 0.00, dim. Lattice mode ending this frame: no line.
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -285,19 +294,20 @@ TEST_F(screens, mode_labels_and_bend_line_follow_the_modes) {
     beam.bend_active = false;
     draw_readouts(&beam, true);
     f = read_frame();
-    EXPECT_EQ(f.brightest(width / 4, 0, width / 2 - 1, 8), colour_of(0x008000));
-    EXPECT_EQ(f.lit(width / 2, 0, 3 * width / 4 - 1, 8), 0);
+    EXPECT_EQ(f.brightest(wide / 4, 0, wide / 2 - 1, 8), colour_of(0x008000));
+    EXPECT_EQ(f.lit(wide / 2, 0, 3 * wide / 4 - 1, 8), 0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     draw_readouts(&beam, false);
-    EXPECT_EQ(read_frame().lit(0, 0, 3 * width / 4 - 1, 40), 0);
+    EXPECT_EQ(read_frame().lit(0, 0, 3 * wide / 4 - 1, 40), 0);
 }
 
 TEST_F(screens, luminosity_text_colour_follows_its_power_of_ten) {
+    set_viewport(wide, height);
     struct {
         double luminosity;
         int colour;
     } cases[] = {{5e30, 0x808000}, {5e31, 0xC0C000}, {5e32, 0xFFF000}, {5e33, 0xFFFF80}, {5e34, 0xFFFFFF}};
-    const int x = 3 * width / 4;
+    const int x = 3 * wide / 4;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.luminosity);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -307,13 +317,14 @@ TEST_F(screens, luminosity_text_colour_follows_its_power_of_ten) {
         draw_luminosity_texts(&beam);
         EXPECT_EQ(current_line_height, 16);  // ":scale=2" stays for the loss line
         frame f = read_frame();
-        EXPECT_EQ(f.brightest(x, 50 - 4, width - 1, 50 + 15), colour_of(c.colour));
+        EXPECT_EQ(f.brightest(x, 50 - 4, wide - 1, 50 + 15), colour_of(c.colour));
         // The peak line one and a half lines lower, in blue.
-        EXPECT_EQ(f.brightest(x, 74 - 4, width - 1, 74 + 15), colour_of(0x0000FF));
+        EXPECT_EQ(f.brightest(x, 74 - 4, wide - 1, 74 + 15), colour_of(0x0000FF));
     }
 }
 
 TEST_F(screens, right_column_texts_end_inside_a_narrow_screen) {
+    set_viewport(wide, height);
     beam.luminosity = beam.peak_luminosity = 5e33;
     beam.count = 9876;
     beam.quad_strength = -12.5;
@@ -322,43 +333,44 @@ TEST_F(screens, right_column_texts_end_inside_a_narrow_screen) {
         draw_readouts(&beam, false);
         draw_luminosity_texts(&beam);
         draw_loss_and_reset(&beam);
-        return read_frame();
     };
-    // Where a text fits it starts at three quarters of the width (the magnet
-    // readouts at 800), where it does not (the luminosity line, over 200
-    // pixels long) it ends at the right edge.
-    frame wide = draw_right_column();
-    EXPECT_EQ(wide.lit(0, 0, 3 * width / 4 - 1, 45), 0);
-    EXPECT_GT(wide.lit(3 * width / 4, 0, width - 1, 45), 50);
-    EXPECT_GT(wide.lit(3 * width / 4 - 40, 46, 3 * width / 4 - 1, 70), 0);
-    // A 600 x 450 screen (the lower left of the buffer): at 450 the
-    // luminosity line would run past its right edge; it ends at the edge.
+    // Where the texts fit they start at three quarters of the width (720).
+    draw_right_column();
+    frame roomy = read_frame();
+    EXPECT_EQ(roomy.lit(0, 0, 3 * wide / 4 - 1, height - 1), 0);
+    EXPECT_GT(roomy.lit(3 * wide / 4, 0, wide - 1, 45), 50);
+    EXPECT_GT(roomy.lit(3 * wide / 4, 46, wide - 1, 115), 200);
+    // A 600 x 450 screen (the lower left of the buffer): every text ends
+    // inside it.
     set_viewport(600, 450);
-    frame narrow = draw_right_column();
-    set_viewport(width, height);
+    draw_right_column();
+    set_viewport(wide, height);
+    frame narrow = read_frame();
     const int top = height - 450;
-    EXPECT_EQ(narrow.lit(600, 0, width - 1, height - 1), 0);
-    EXPECT_GT(narrow.lit(300, top, 599, top + 120), 200);
+    EXPECT_EQ(narrow.lit(600, 0, wide - 1, height - 1), 0);
+    EXPECT_GT(narrow.lit(300, top, 599, top + 200), 200);
 }
 
 TEST_F(screens, loss_line_only_when_particles_are_lost) {
+    set_viewport(wide, height);
     select_font(":scale=2");
     draw_loss_and_reset(&beam);
     frame full = read_frame();
-    EXPECT_EQ(full.lit(0, 0, width - 1, height - 1), 0);
+    EXPECT_EQ(full.lit(0, 0, wide - 1, height - 1), 0);
 
     select_font(":scale=2");
     beam.count = 9876;
     draw_loss_and_reset(&beam);
     frame lost = read_frame();
     // At 3 x 16 + 50 = 98, in red; the default font is selected again.
-    EXPECT_EQ(lost.brightest(3 * width / 4, 98, width - 1, 98 + 15), colour_of(0xFF0000));
-    EXPECT_EQ(lost.lit(0, 0, width - 1, 97), 0);
+    EXPECT_EQ(lost.brightest(3 * wide / 4, 98, wide - 1, 98 + 15), colour_of(0xFF0000));
+    EXPECT_EQ(lost.lit(0, 0, wide - 1, 97), 0);
     EXPECT_EQ(current_line_height, 8);
 }
 
 TEST_F(screens, reset_label_fires_under_the_pointer_on_touch_screens) {
-    const int left = width / 2;
+    set_viewport(wide, height);
+    const int left = wide / 2;
     beam.touch_screen = 1;
     struct {
         int x, y;
@@ -381,7 +393,7 @@ TEST_F(screens, reset_label_fires_under_the_pointer_on_touch_screens) {
     beam.count = max_particles;
     draw_loss_and_reset(&beam);
     EXPECT_EQ(beam.count, max_particles);
-    EXPECT_EQ(read_frame().lit(0, 0, width - 1, height - 1), 0);
+    EXPECT_EQ(read_frame().lit(0, 0, wide - 1, height - 1), 0);
 }
 
 TEST_F(screens, help_hint_sits_on_the_bottom_line_in_grey) {
@@ -561,6 +573,7 @@ TEST_F(screens, ring_map_quadrupole_boxes_widen_by_the_strength) {
 }
 
 TEST_F(screens, lattice_texts_say_the_element_speed_distance_and_superperiod) {
+    set_viewport(wide, height);
     // One turn of the 163.362818 m ring plus 40 m: 40 m round, and 203.36 m
     // is 12.45 superperiods of 16.3362818 m, so in the 13th, the ring's 3rd.
     beam.distance = 163.362818 + 40;
@@ -580,7 +593,7 @@ TEST_F(screens, lattice_texts_say_the_element_speed_distance_and_superperiod) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     select_font("ncgismall");
     begin_text();
-    for (const auto& l : lines) draw_text(width / 4, l.y, {l.text.data(), l.text.size() + 1}, 0xFFFFFF);
+    for (const auto& l : lines) draw_text(wide / 4, l.y, {l.text.data(), l.text.size() + 1}, 0xFFFFFF);
     end_text();
     select_default_font();
     frame expected = read_frame();
@@ -589,7 +602,7 @@ TEST_F(screens, lattice_texts_say_the_element_speed_distance_and_superperiod) {
         const int y0 = static_cast<int>(l.y);
         int lit = 0, differing = 0;
         for (int y = y0; y < y0 + 10; y++)
-            for (int x = 0; x < width; x++) {
+            for (int x = 0; x < wide; x++) {
                 lit += !(expected.at(x, y) == black);
                 differing += !(drawn.at(x, y) == expected.at(x, y));
             }
@@ -597,7 +610,7 @@ TEST_F(screens, lattice_texts_say_the_element_speed_distance_and_superperiod) {
         EXPECT_EQ(differing, 0);
     }
     // Nothing else: the rows above, between and below hold no other text.
-    EXPECT_EQ(drawn.lit(0, 0, width - 1, 19) + drawn.lit(0, 30, width - 1, 39) + drawn.lit(0, 70, width - 1, height - 1),
+    EXPECT_EQ(drawn.lit(0, 0, wide - 1, 19) + drawn.lit(0, 30, wide - 1, 39) + drawn.lit(0, 70, wide - 1, height - 1),
               0);
 }
 
@@ -677,15 +690,16 @@ TEST_F(screens, phase_space_maxima_are_held_until_r) {
 // ---- help page and caption ---------------------------------------------------
 
 TEST_F(screens, help_page_texts_in_their_colours) {
+    set_viewport(wide, height);
     draw_help_page();
     frame page = read_frame();
     EXPECT_EQ(page.brightest(100, 90, 200, 98), white);                 // "Key list:"
     EXPECT_EQ(page.brightest(100, 120, 500, 128), colour_of(0x00FFFF));  // the first key line
     EXPECT_EQ(page.brightest(100, 417, 300, 425), colour_of(0x00FFFF));  // "Q/Escape: Quit", 33 lines down
-    EXPECT_EQ(page.lit(0, 426, width - 1, 499), 0);
+    EXPECT_EQ(page.lit(0, 426, wide - 1, 499), 0);
     EXPECT_EQ(page.brightest(100, 500, 400, 508), colour_of(0x0000FF));  // "Press space to continue..."
     EXPECT_EQ(page.lit(0, 0, 99, height - 1), 0);
-    EXPECT_EQ(page.lit(0, 0, width - 1, 89), 0);
+    EXPECT_EQ(page.lit(0, 0, wide - 1, 89), 0);
 }
 
 TEST_F(screens, help_page_waits_for_space_after_f1_is_released) {

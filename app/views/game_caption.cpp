@@ -1,0 +1,24 @@
+// The game caption: "Particle Beam Focussing Game" and the goal beneath it,
+// drawn every frame in the caption font.
+#include "game_caption.h"
+
+#include <cstring>
+
+#include "app/views/layout.h"
+#include "support/bitmapfonts/bitmapfonts.h"
+
+const char game_goal_text[] =
+    "Goal: to make the beam as small\nas possible to create collisions.\n\n"
+    "The left/right arrow keys apply\n'quadrupole' magnets to change\nthe beam shape.\n\n"
+    "'Luminosity' of collisions is shown\nat the right of the screen.\n\n"
+    "Press Space Bar to reset.";
+
+void draw_game_caption() {
+    const screen_layout& layout = current_layout();
+    select_font("captionfont");
+    begin_text();
+    draw_text(layout.caption.x, layout.caption.y, "Particle Beam Focussing Game", 0xFFFFFF);
+    draw_text(layout.goal.x, layout.goal.y, {layout.goal_text, std::strlen(layout.goal_text) + 1}, 0x80C080);
+    end_text();
+    select_default_font();
+}
