@@ -1,4 +1,4 @@
-// Controls: the key table and the touch drag. Each function is one frame step's
+// Controls: the keys and the touch drag. Each function is one frame step's
 // share of the keys, called by the frame loop at that step.
 #pragma once
 #include "beam_state.h"
@@ -12,4 +12,6 @@ void apply_mode_keys(beam_state* beam, bool* next_lattice_mode);
 void apply_toggle_keys(beam_state* beam);
 void move_scraper(beam_state* beam);
 bool screenshot_requested();
-bool quit_keys_held();
+bool pause_pressed();
+// Escape or Q; in kiosk mode only the operator's chord, Ctrl+Alt+End.
+bool quit_keys_held(bool kiosk);

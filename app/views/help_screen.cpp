@@ -2,11 +2,12 @@
 // caption with its goal drawn in the top left corner of every frame.
 #include "help_screen.h"
 
+#include "app/frame_loop.h"
 #include "support/bitmapfonts/bitmapfonts.h"
 #include "support/gfx_opengl/capture.h"
 #include "support/gfx_opengl/gfx_opengl.h"
 
-static const char key_list[] =
+const char help_key_list[] =
     "P,K,W,G: Create matched Parallel, K-V, Waterbag or Gaussian beam\n(also resets simulation)\n\n"
     "2,3: Left/Right Steering Dipoles\n\n"
     "4,5: Focussing/Defocussing Quadrupoles\n\n"
@@ -35,7 +36,7 @@ void draw_help_page() {
     draw_text(100, 90, "Key list:", 0xFFFFFF);
     end_text();
     begin_text();
-    draw_text(100, 120, key_list, 0x00FFFF);
+    draw_text(100, 120, help_key_list, 0x00FFFF);
     end_text();
     begin_text();
     draw_text(100, 500, "Press space to continue...", 0x0000FF);
@@ -56,7 +57,7 @@ void show_help_screen() {
     auto wait_while_redrawing = [](auto still_waiting) {
         int width = screen_width, height = screen_height;
         while (still_waiting()) {
-            if (pump_events()) return false;
+            if (!pump_in_wait()) return false;
             if (screen_width != width || screen_height != height) {
                 width = screen_width;
                 height = screen_height;
