@@ -168,13 +168,19 @@ options parse_options(int argc, char** argv) {
 }
 
 // The keys a random script plays: every key the program acts on while held or
-// once per press, except those that end the run (Escape, Q). Ctrl, a modifier,
-// is never played, so S toggles the scraper and never writes a screenshot.
+// once per press, except those that end the run (Escape, Q) and the pause keys:
+// a press of one that comes while it is held is no press, so a random script
+// cannot be sure to resume, and a run left standing still tests nothing. Ctrl,
+// a modifier, is never played, so S toggles the scraper and never writes a
+// screenshot.
 std::vector<uint8_t> random_keys() {
     std::vector<uint8_t> played;
-    for (const key_entry& k : keys())
-        if ((k.use == key_use::held || k.use == key_use::press) && k.code != vk::escape && k.code != 'Q')
-            played.push_back(k.code);
+    for (const key_entry& k : keys()) {
+        bool acts = k.use == key_use::held || k.use == key_use::press;
+        bool ends_run = k.code == vk::escape || k.code == 'Q';
+        bool pauses = k.code == vk::pause || k.code == 'B';
+        if (acts && !ends_run && !pauses) played.push_back(k.code);
+    }
     return played;
 }
 
