@@ -1,4 +1,4 @@
-// Controls: every key of the key table and the touch drag, each tested at its
+// Controls: every key the program acts on and the touch drag, each tested at its
 // frame step. Magnet keys act while held and are rebuilt from zero every
 // frame; all other keys act once per press.
 #include "controls.h"
@@ -114,4 +114,9 @@ void move_scraper(beam_state* beam) {
 
 bool screenshot_requested() { return key_pressed('S') && key_held(vk::ctrl); }
 
-bool quit_keys_held() { return key_held(vk::escape) || key_held('Q'); }
+bool pause_pressed() { return key_pressed(vk::pause) || key_pressed('B'); }
+
+bool quit_keys_held(bool kiosk) {
+    if (kiosk) return key_held(vk::ctrl) && key_held(vk::alt) && key_held(vk::end);
+    return key_held(vk::escape) || key_held('Q');
+}

@@ -12,4 +12,6 @@ void apply_mode_keys(beam_state* beam, bool* next_lattice_mode);
 void apply_toggle_keys(beam_state* beam);
 void move_scraper(beam_state* beam);
 bool screenshot_requested();
-bool quit_keys_held();
+bool pause_pressed();
+// Escape or Q; in kiosk mode only the operator's chord, Ctrl+Alt+End.
+bool quit_keys_held(bool kiosk);

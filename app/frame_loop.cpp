@@ -9,6 +9,7 @@
 #include "collisions.h"
 #include "controls.h"
 #include "distributions.h"
+#include "kiosk.h"
 #include "lattice.h"
 #include "support/bitmapfonts/bitmapfonts.h"
 #include "support/gfx_opengl/clock.h"
@@ -22,12 +23,15 @@
 #include "views/game_caption.h"
 #include "views/help_screen.h"
 #include "views/layout.h"
+#include "views/pause_notice.h"
 #include "views/phase_space.h"
 #include "views/readouts.h"
 #include "views/ring_view.h"
 
 beam_state beam;
 const char* working_folder = nullptr;
+long wait_pumps_left = -1;
+bool wait_cut_short = false;
 
 static const char window_title[] = "2D Beam Simulation [Halvex: steer and squeeze the beam]";
 constexpr double frame_seconds = 0.012;
@@ -36,12 +40,16 @@ static bool next_lattice_mode;
 static int previous_mouse_x;
 static int previous_mouse_buttons;
 static unsigned sprite_texture;
+// Paused: frames are drawn and keys read as always, but the beam's step is zero.
+static bool paused;
 
 static double* allocate_particle_array() {
     auto* a = static_cast<double*>(std::calloc(max_particles, sizeof(double)));
     if (!a) report_fatal("halvex", 1, "Out of memory for the particle arrays.", 0);
     return a;
 }
+
+static void set_start_state();
 
 bool start_up(void* instance) {
     beam.x = allocate_particle_array();
@@ -79,7 +87,14 @@ bool start_up(void* instance) {
         report_fatal("halvex", 391, "GRAPHICS() macro not called at LOOP start, or no resolution specified", 0);
 
     pump_events();
+    set_start_state();
+    restart_kiosk_idle_time();
+    return true;
+}
 
+// Every toggle, mode and speed as the program starts; the empty beam makes the
+// next frame generate the reset beam.
+static void set_start_state() {
     beam.count = 0;
     beam.distance = 0;
     beam.step = 0.01;
@@ -90,7 +105,16 @@ bool start_up(void* instance) {
     beam.lattice_mode = beam.previous_lattice_mode = beam.fodo_mode = false;
     beam.space_charge_on = beam.scraper_on = beam.highlight_on = false;
     beam.phase_space_graphs_on = beam.luminous_particles_on = false;
-    return true;
+    next_lattice_mode = false;
+    paused = false;
+}
+
+// Kiosk mode's reset after the idle time: the start-up state, with no
+// collision products left from the beam before.
+static void return_to_start_state() {
+    set_start_state();
+    array_clear(&beam.collision_products);
+    restart_kiosk_idle_time();
 }
 
 static void draw_applied_magnets() {
@@ -139,6 +163,8 @@ bool run_frame() {
     place_beam_view(beam.phase_space_graphs_on);
 
     double t0 = prepare_frame();
+    if (pause_pressed()) paused = !paused;
+    if (paused) beam.step = 0;
 
     if (key_pressed('D')) toggle_momentum_spread(&beam);
     apply_mode_keys(&beam, &next_lattice_mode);
@@ -155,7 +181,7 @@ bool run_frame() {
     draw_beam_view(&beam, sprite_texture);
     if (beam.scraper_on) {
         draw_scraper(&beam);
-        move_scraper(&beam);
+        if (!paused) move_scraper(&beam);
     }
     if (beam.phase_space_graphs_on)
         draw_phase_space_panel(beam.x, beam.y, beam.xp, beam.yp, beam.momentum, beam.count, beam.highlight_on,
@@ -168,8 +194,10 @@ bool run_frame() {
     draw_luminosity_texts(&beam);
     draw_loss_and_reset(&beam);
     draw_luminosity_bar(&beam);
-    spawn_collisions(&beam.collision_products, collision_count(beam.luminosity));
+    // A beam that stands still makes no new collisions.
+    if (!paused) spawn_collisions(&beam.collision_products, collision_count(beam.luminosity));
     draw_help_hint();
+    if (paused) draw_pause_notice();
 
     if (screenshot_requested()) save_screenshot("Halvex");
     capture_requested_frame();
@@ -180,21 +208,35 @@ bool run_frame() {
     present_frame();
     pace_frame(t0, frame_seconds);
 
-    double step = std::min((get_time() - t0) * beam.speed, beam.component_remaining + 1e-6);
+    double step = paused ? 0 : std::min((get_time() - t0) * beam.speed, beam.component_remaining + 1e-6);
     if (key_held(vk::shift)) step *= 0.2;
     beam.step = step;
     beam.distance += step;
 
     int quit = pump_events();
-    if (quit_keys_held() || quit) return true;
+    if (quit_keys_held(in_kiosk_mode()) || quit) return true;
+    if (kiosk_idle()) return_to_start_state();
 
     beam.previous_lattice_mode = beam.lattice_mode;
     beam.lattice_mode = next_lattice_mode;
     return false;
 }
 
+bool pump_in_wait() {
+    if (wait_pumps_left == 0) {
+        wait_cut_short = true;
+        return false;
+    }
+    if (wait_pumps_left > 0) wait_pumps_left--;
+    // In kiosk mode the wait is paced as frames are, so the idle time passes
+    // on halvex-replay's clock too, which only paced frames advance.
+    if (in_kiosk_mode()) pace_frame(get_time(), frame_seconds);
+    if (pump_events()) return false;
+    return !kiosk_idle();
+}
+
 void run_frame_loop(const char* command_line, void* instance) {
-    (void)command_line;  // the program takes no arguments
+    (void)command_line;  // the arguments were read by the entry point
     if (!start_up(instance)) return;
     while (!run_frame()) {
     }

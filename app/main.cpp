@@ -1,21 +1,27 @@
-// The program's entry point: --help and --version answered here, any other
-// argument refused the way GNU programs refuse one (one line and a hint,
-// status 2); with none it hands over to the frame loop. The platform's own
-// entry point calls it.
+// The program's entry point: --help and --version answered here, --kiosk
+// noted, any other argument refused the way GNU programs refuse one (one line
+// and a hint, status 2); then it hands over to the frame loop. The
+// platform's own entry point calls it.
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
 #include "frame_loop.h"
+#include "kiosk.h"
 #include "support/gfx_opengl/entry.h"
 
 static const char usage[] =
-    "usage: halvex [--help | --version]\n"
+    "usage: halvex [--help | --version | --kiosk[=SECONDS]]\n"
     "\n"
     "Halvex is an interactive simulation of a charged-particle beam going round an\n"
     "accelerator ring, full-screen. Hold keys to apply magnets and watch the beam's\n"
     "size, its losses and the luminosity of its collisions. In the program, F1 lists\n"
-    "every key; Ctrl+S saves a screenshot; Q or Escape quits.\n"
+    "every key; Ctrl+S saves a screenshot; Pause or B pauses; Q or Escape quits.\n"
+    "\n"
+    "For an open day: --kiosk keeps it running. Escape and Q then do nothing;\n"
+    "Ctrl+Alt+End (or closing the window) ends it. After 180 seconds with no\n"
+    "key, touch or mouse input (--kiosk=SECONDS to change it) it returns to\n"
+    "its start-up state, leaving the key list if it is up.\n"
     "\n"
     "Files: at every start the program writes its ring lattice, orvel_sp.txt, and\n"
     "reads it back; Ctrl+S saves Halvex_NNNNN.png (a BMP without ImageMagick).\n"
@@ -31,10 +37,19 @@ static const char usage[] =
     "HALVEX_SCALE=N (1 to 8) sets it.\n";
 
 // The exit status when the arguments ask for something other than a run;
-// -1 when there are none and the program starts.
+// -1 when the program starts (with no arguments, or --kiosk alone).
 static int answer_arguments(int argc, char** argv) {
     if (argc <= 1) return -1;
     std::string_view first = argv[1];
+    if (double seconds = kiosk_argument(first); argc == 2 && seconds != 0) {
+        if (seconds > 0) {
+            enter_kiosk_mode(seconds);
+            return -1;
+        }
+        std::fprintf(stderr, "halvex: %s: %s\nTry 'halvex --help' for more information.\n", argv[1],
+                     kiosk_argument_error);
+        return 2;
+    }
     if (argc == 2 && first == "--version") {
         std::printf("halvex %s\n"
                     "Copyright (c) 2026 The Halvex developers\n"
@@ -47,7 +62,7 @@ static int answer_arguments(int argc, char** argv) {
         return 0;
     }
     // Past a known option, the next argument is the one too many.
-    bool known = first == "--version" || first == "--help";
+    bool known = first == "--version" || first == "--help" || kiosk_argument(first) > 0;
     std::fprintf(stderr, "halvex: unexpected argument '%s'\nTry 'halvex --help' for more information.\n",
                  known ? argv[2] : argv[1]);
     return 2;

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "app/frame_loop.h"
 #include "app/views/layout.h"
 #include "support/bitmapfonts/bitmapfonts.h"
 #include "support/gfx_opengl/files.h"
@@ -55,7 +56,7 @@ void show_help_screen() {
     auto wait_while_redrawing = [](auto still_waiting) {
         int width = screen_width, height = screen_height;
         while (still_waiting()) {
-            if (pump_events()) return false;
+            if (!pump_in_wait()) return false;
             if (screen_width != width || screen_height != height) {
                 width = screen_width;
                 height = screen_height;

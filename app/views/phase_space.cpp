@@ -19,7 +19,6 @@
 
 double phase_space_held_max[4];
 
-constexpr int reset_maxima_key = 0x52;  // R
 
 // Magenta ring of radius 5 around a graph point, inside the open point batch.
 static void emit_highlight_ring(float px, float py) {
@@ -40,7 +39,7 @@ void draw_phase_space_panel(const double* x, const double* y, const double* xp, 
     draw_coloured_line(2 * W / 3, row, W - 1, row, 0x808080);
     draw_coloured_line(5 * W / 6, H / 2, 5 * W / 6, H - 1, 0x808080);
 
-    if (key_held(reset_maxima_key))
+    if (key_held('R'))
         for (double& m : phase_space_held_max) m = 0;
     const double current[4] = {largest_magnitude(x, count), largest_magnitude(xp, count),
                                largest_magnitude(y, count), largest_magnitude(yp, count)};

@@ -8,18 +8,6 @@
 
 namespace {
 
-struct named_key {
-    std::string_view name;
-    int code;
-};
-
-constexpr named_key key_names[] = {
-    {"SPACE", vk::space}, {"LEFT", vk::left},   {"RIGHT", vk::right},   {"UP", vk::up},
-    {"DOWN", vk::down},   {"SHIFT", vk::shift}, {"CTRL", vk::ctrl},     {"ALT", vk::alt},
-    {"TAB", vk::tab},     {"ESCAPE", vk::escape}, {"ESC", vk::escape},  {"ENTER", 0x0D},
-    {"ADD", vk::add},     {"SUBTRACT", vk::subtract},
-};
-
 bool equal_nocase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
@@ -54,15 +42,8 @@ std::vector<std::string_view> split_words(std::string_view line) {
 int parse_key_name(std::string_view name) {
     long long number;
     if (name.size() > 1 && parse_int(name, &number)) return number >= 0 && number <= 255 ? static_cast<int>(number) : -1;
-    if (name.size() == 1) {
-        char c = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
-        if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return c;
-        return -1;
-    }
-    for (const named_key& k : key_names)
+    for (const key_entry& k : keys())
         if (equal_nocase(name, k.name)) return k.code;
-    if ((name[0] == 'F' || name[0] == 'f') && parse_int(name.substr(1), &number) && number >= 1 && number <= 12)
-        return vk::f1 + static_cast<int>(number) - 1;
     return -1;
 }
 

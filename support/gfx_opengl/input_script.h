@@ -1,8 +1,7 @@
 // Input scripts: the text form of scripted keyboard and mouse input, one event a
 // line: "TICK down KEY", "TICK up KEY", "TICK press KEY", "TICK mouse X Y BUTTONS",
-// with "#" starting a comment. KEY is a virtual-key code (0x46 or 70) or a name
-// (A..Z, 0..9, SPACE, F1..F12, LEFT, RIGHT, UP, DOWN, SHIFT, CTRL, ALT, TAB,
-// ESCAPE, ENTER, ADD, SUBTRACT).
+// with "#" starting a comment. KEY is a virtual-key code (0x46 or 70) or a
+// name from the key table, in any case (A..Z, 0..9, SPACE, F1..F12, LEFT, ...).
 #pragma once
 #include <string>
 #include <string_view>

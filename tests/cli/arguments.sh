@@ -31,12 +31,13 @@ run "$replay" --version
 
 run "$halvex" --help
 [ "$status" = 0 ] && [ ! -s "$work/err" ] || fail "--help: status $status"
-for said in '^usage: halvex \[--help | --version\]$' 'F1 lists' 'orvel_sp.txt' '~/.local/share/halvex' '~/Pictures' \
-  'XDG_PICTURES_DIR' 'Windows' 'HALVEX_SCALE=N'; do
+for said in '^usage: halvex \[--help | --version | --kiosk\[=SECONDS\]\]$' 'F1 lists' 'Ctrl+Alt+End' 'orvel_sp.txt' '~/.local/share/halvex' \
+  '~/Pictures' 'XDG_PICTURES_DIR' 'Windows' 'HALVEX_SCALE=N'; do
   grep -q -e "$said" "$work/out" || fail "--help does not say $said"
 done
 
-for args in "-h" "--versio" "--Help" "" "x" "--help x" "--version --help" "--version=1"; do
+for args in "-h" "--versio" "--Help" "" "x" "--help x" "--version --help" "--version=1" "--kiosk x" "--kiosks" \
+  "--kiosk --kiosk"; do
   # shellcheck disable=SC2086 # the cases are split into words on purpose, "" kept as one empty argument
   if [ -z "$args" ]; then run "$halvex" ""; else run "$halvex" $args; fi
   [ "$status" = 2 ] || fail "'$args': status $status, not 2"
@@ -45,6 +46,16 @@ for args in "-h" "--versio" "--Help" "" "x" "--help x" "--version --help" "--ver
   head -n 1 "$work/err" | grep -q "^halvex: unexpected argument '" || fail "'$args': $(head -n 1 "$work/err")"
   [ "$(tail -n 1 "$work/err")" = "Try 'halvex --help' for more information." ] || fail "'$args': no --help hint"
 done
+# A bad idle time is refused as any wrong argument is; --kiosk alone starts the
+# program (which, with no display, makes its fatal report: status 1).
+for value in 0 -5 86401 1.5 3m ""; do
+  run "$halvex" "--kiosk=$value"
+  [ "$status" = 2 ] && [ ! -s "$work/out" ] || fail "--kiosk=$value: status $status"
+  [ "$(cat "$work/err")" = "halvex: --kiosk=$value: not a whole number of seconds from 1 to 86400
+Try 'halvex --help' for more information." ] || fail "--kiosk=$value: $(cat "$work/err")"
+done
+run "$halvex" --kiosk=60
+[ "$status" = 1 ] && grep -q '^\[FATAL ERROR\]' "$work/out" || fail "--kiosk=60 did not start the program: status $status"
 run "$replay" --version extra
 [ "$status" = 2 ] || fail "halvex-replay --version extra: status $status"
 echo "arguments checked"

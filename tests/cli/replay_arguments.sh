@@ -13,6 +13,8 @@ trap 'rm -rf "$work"' EXIT
 cd "$work"
 echo "not a folder" > file
 printf '5 down 4\n6 hold 4\n' > bad-keys.txt
+printf '5 press F1\n' > help-open.keys
+printf '5 press F1\n15 press SPACE\n' > help-left.keys
 mkdir no-converter
 failures=0
 try="Try 'halvex-replay --help' for more information."
@@ -22,7 +24,7 @@ short=(--frames 2 --size 64x36 --dir "$work/out")
 check() {
   local want_status=$1 want_err=$2 status=0
   shift 2
-  env PATH="$work/no-converter" "$replay" "$@" >stdout 2>stderr || status=$?
+  timeout 120 env PATH="$work/no-converter" "$replay" "$@" >stdout 2>stderr || status=$?
   if [ "$status" != "$want_status" ] || [ "$(cat stderr)" != "$want_err" ]; then
     echo "FAIL: $*: status $status (want $want_status), standard error:" >&2
     sed 's/^/  | /' stderr >&2
@@ -75,8 +77,25 @@ check 2 "halvex-replay: --dump: x: not a whole number
 $try" --dump x=d.csv
 check 2 "halvex-replay: --shot: 3: not FRAME=FILE
 $try" --shot 3
+check 2 "halvex-replay: --dump: 5=: not FRAME=FILE
+$try" --dump 5=
+check 2 "halvex-replay: --shot: 5=: not FRAME=FILE
+$try" --shot 5= "${short[@]}"
+check 2 "halvex-replay: --kiosk: 0: not a whole number of seconds from 1 to 86400
+$try" --kiosk=0
+check 2 "halvex-replay: --kiosk: 3m: not a whole number of seconds from 1 to 86400
+$try" --kiosk=3m
 check 2 "halvex-replay: --keys: k.txt: --random-keys excludes it
 $try" --keys k.txt --random-keys 1
+
+# The help page's wait counts toward --frames: opened at frame 5 and never
+# left, the run ends with the frames (6 in the CSV, 24 pumps of the wait) and
+# says so; left with Space 10 pumps later, the run has 20 frames in its CSV.
+check 0 "halvex-replay: the 30 frames ended in the help page, which still waits for Space" \
+  --keys help-open.keys --frames 30 --size 64x36 --dir "$work/out" --csv help-open.csv
+[ "$(wc -l <help-open.csv)" = 7 ] || { echo "FAIL: help page left open: $(wc -l <help-open.csv) CSV lines, not 7" >&2; failures=$((failures + 1)); }
+check 0 "" --keys help-left.keys --frames 30 --size 64x36 --dir "$work/out" --csv help-left.csv
+[ "$(wc -l <help-left.csv)" = 21 ] || { echo "FAIL: help page left: $(wc -l <help-left.csv) CSV lines, not 21" >&2; failures=$((failures + 1)); }
 
 # Files that cannot be read or written.
 check 2 "halvex-replay: cannot read key script: /nonexistent/keys.txt: No such file or directory" \

@@ -52,8 +52,11 @@ peak_col=$(column peak_luminosity)
 rss_col=$(column rss_kb)
 [ -n "$count_col" ] && [ -n "$products_col" ] && [ -n "$rss_col" ] || fail "unexpected CSV header: $header"
 
-rows=$(($(wc -l <"$work/figures.csv") - 1))
-[ "$rows" -eq "$frames" ] || fail "$rows frames recorded of $frames"
+# Each pump of the help page's wait counts as one of the frames, and the CSV
+# numbers frames by pump: a run that went the whole way ends at frame
+# frames - 1 or later.
+last=$(tail -n 1 "$work/figures.csv" | cut -d, -f1)
+[ "$last" -ge $((frames - 1)) ] || fail "the run ended at frame $last of $frames"
 
 awk -F, -v c="$count_col" -v p="$products_col" -v l="$luminosity_col" -v k="$peak_col" '
   NR == 1 { next }

@@ -306,11 +306,37 @@ TEST_F(Controls, ScraperMovesOnlyWhileOnAndStaysInRange) {
     EXPECT_DOUBLE_EQ(beam.scraper_position, 0.03);
 }
 
-TEST_F(Controls, EscapeOrQHeldQuits) {
-    EXPECT_FALSE(quit_keys_held());
-    for (int key : {int(vk::escape), int('Q')}) {
+// Outside kiosk mode Escape or Q ends the program; in kiosk mode neither does,
+// and only the whole operator's chord Ctrl+Alt+End.
+TEST_F(Controls, QuitKeysAndTheKioskChord) {
+    struct {
+        std::vector<int> held;
+        bool quits, quits_in_kiosk;
+    } cases[] = {
+        {{}, false, false},
+        {{vk::escape}, true, false},
+        {{'Q'}, true, false},
+        {{vk::ctrl, vk::alt, vk::end}, false, true},
+        {{vk::ctrl, vk::end}, false, false},
+        {{vk::alt, vk::end}, false, false},
+        {{vk::ctrl, vk::alt}, false, false},
+        {{vk::ctrl, vk::alt, vk::escape}, true, false},
+    };
+    for (const auto& c : cases) {
         release_all();
-        hold(key);
-        EXPECT_TRUE(quit_keys_held());
+        for (int key : c.held) hold(key);
+        EXPECT_EQ(quit_keys_held(false), c.quits) << c.held.size() << " keys, first " << (c.held.empty() ? 0 : c.held[0]);
+        EXPECT_EQ(quit_keys_held(true), c.quits_in_kiosk) << c.held.size() << " keys, first " << (c.held.empty() ? 0 : c.held[0]);
+    }
+}
+
+TEST_F(Controls, PauseOnAPressOfPauseOrB) {
+    EXPECT_FALSE(pause_pressed());
+    for (int key : {int(vk::pause), int('B')}) {
+        release_all();
+        press(key);
+        EXPECT_TRUE(pause_pressed()) << key;
+        hold(key);  // held since the pump before: no new press
+        EXPECT_FALSE(pause_pressed()) << key;
     }
 }

@@ -39,7 +39,8 @@ TEST(InputScript, KeyNames) {
                  {"SPACE", 0x20},     {"F1", 0x70},        {"F12", 0x7B},        {"LEFT", 0x25},
                  {"RIGHT", 0x27},     {"SHIFT", 0x10},     {"CTRL", 0x11},       {"ESCAPE", 0x1B},
                  {"ADD", 0x6B},       {"SUBTRACT", 0x6D},  {"0x46", 0x46},       {"70", 70},
-                 {"F13", -1},         {"0x100", -1},       {"PLUS", -1},         {"#", -1}};
+                 {"PLUS", 0xBB},      {"pause", 0x13},     {"NUMPAD7", 0x67},    {"RALT", 0xA5},
+                 {"F13", -1},         {"0x100", -1},       {"ESC", -1},          {"#", -1}};
     for (const auto& c : cases) EXPECT_EQ(parse_key_name(c.name), c.code) << c.name;
 }
 

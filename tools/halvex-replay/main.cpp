@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/frame_loop.h"
+#include "app/kiosk.h"
 #include "support/gfx_opengl/clock.h"
 #include "support/gfx_opengl/files.h"
 #include "support/gfx_opengl/input.h"
@@ -48,12 +49,14 @@ struct options {
     bool rss = false;
     bool random_keys = false;
     unsigned seed = 0;
+    double kiosk_seconds = 0;  // 0: not in kiosk mode
 };
 
 const char usage[] =
     "usage: halvex-replay [--keys FILE | --random-keys SEED] [--frames N] [--frame-time S]\n"
     "                     [--size WxH] [--scale N] [--dir DIR] [--csv FILE] [--dump FRAME=FILE]...\n"
     "                     [--shot FRAME=FILE.bmp]... [--png] [--touch] [--rss]\n"
+    "                     [--kiosk[=SECONDS]]\n"
     "       halvex-replay --help | --version\n"
     "\n"
     "Runs Halvex's start-up and frame loop with no display, driven by a key script\n"
@@ -72,6 +75,10 @@ const char usage[] =
     "  --dump FRAME=FILE    the particles after that frame\n"
     "  --shot FRAME=FILE    that frame as a BMP (with --png also a PNG)\n"
     "  --touch, --rss       behave as on a touch screen; add resident memory to the CSV\n"
+    "  --kiosk[=SECONDS]    kiosk mode, as halvex --kiosk (idle time 180 s)\n"
+    "\n"
+    "Each pump of the help page's wait counts as a frame: a run whose frames end\n"
+    "there says so on standard error.\n"
     "\n"
     "Exit status: 0 when the run ends, 2 when an argument is wrong or a file cannot\n"
     "be read or written.\n";
@@ -158,6 +165,9 @@ options parse_options(int argc, char** argv) {
             o.touch = true;
         } else if (a == "--rss") {
             o.rss = true;
+        } else if (double seconds = kiosk_argument(a); seconds != 0) {
+            if (seconds < 0) bad_argument("--kiosk", a.substr(a.find('=') + 1), kiosk_argument_error);
+            o.kiosk_seconds = seconds;
         } else {
             bad_argument(a, "", "unknown option");
         }
@@ -166,16 +176,30 @@ options parse_options(int argc, char** argv) {
     return o;
 }
 
-// Random presses and holds of every key the program reacts to, except those
-// that end the run (Escape, Q) or write files (Ctrl+S), plus pointer drags.
-// The help page waits for Space: every F1 is followed by a Space, as a person
-// reads the page and leaves it, so a random script never leaves it open.
+// The keys a random script plays: every key the program acts on while held or
+// once per press, except those that end the run (Escape, Q) and the pause keys:
+// a press of one that comes while it is held is no press, so a random script
+// cannot be sure to resume, and a run left standing still tests nothing. Ctrl,
+// a modifier, is never played, so S toggles the scraper and never writes a
+// screenshot.
+std::vector<uint8_t> random_keys() {
+    std::vector<uint8_t> played;
+    for (const key_entry& k : keys()) {
+        bool acts = k.use == key_use::held || k.use == key_use::press;
+        bool ends_run = k.code == vk::escape || k.code == 'Q';
+        bool pauses = k.code == vk::pause || k.code == 'B';
+        if (acts && !ends_run && !pauses) played.push_back(k.code);
+    }
+    return played;
+}
+
+// Random presses and holds of the keys above, plus pointer drags. The help
+// page waits for Space: every F1 is followed by a Space, as a person reads the
+// page and leaves it, so a random script never leaves it open.
 std::vector<script_event> random_script(unsigned seed, uint32_t ticks, bool touch) {
-    static constexpr uint8_t keys[] = {'2', '3', '4', '5', '6', '7', '8', '9', 'O', '0', 'P', 'K', 'W', 'G',
-                                       vk::space, 'D', 'I', 'F', 'H', 'A', 'L', 'S', 'C', 'R', vk::shift,
-                                       vk::left, vk::right, vk::add, vk::subtract, vk::f1};
+    const std::vector<uint8_t> keys = random_keys();
     std::mt19937 rng(seed);
-    std::uniform_int_distribution<int> pick(0, sizeof keys - 1);
+    std::uniform_int_distribution<int> pick(0, static_cast<int>(keys.size()) - 1);
     std::uniform_real_distribution<double> chance(0, 1);
     std::uniform_int_distribution<uint32_t> hold(1, 90);
     std::vector<script_event> events;
@@ -267,6 +291,7 @@ int main(int argc, char** argv) {
     override_display_size(o.width, o.height);
     if (o.scale) override_scale(o.scale);
     use_virtual_clock(o.frame_time);
+    if (o.kiosk_seconds > 0) enter_kiosk_mode(o.kiosk_seconds);
     if (o.random_keys) events = random_script(o.seed, static_cast<uint32_t>(o.frames) * 3, o.touch);
     input_use_script(events.data(), static_cast<uint32_t>(events.size()));
 
@@ -282,7 +307,8 @@ int main(int argc, char** argv) {
     }
 
     long previous_frame = -1;
-    for (long i = 0; i < o.frames; i++) {
+    long frames_left = o.frames;
+    while (frames_left-- > 0) {
         long frame = static_cast<long>(input_tick()) - 1;
         frame_capture_name = nullptr;
         for (const frame_file& s : o.shots)
@@ -291,7 +317,10 @@ int main(int argc, char** argv) {
         const char* shot = frame_capture_name;
         last_capture = saved_picture{};
 
+        wait_pumps_left = frames_left;
+        wait_cut_short = false;
         bool quit = run_frame();
+        frames_left = wait_pumps_left;
 
         if (shot && !last_capture.not_saved.empty()) fail("cannot write shot", shot, last_capture.not_saved);
         if (shot && !last_capture.not_converted.empty())
@@ -309,6 +338,9 @@ int main(int argc, char** argv) {
             std::fputc('\n', csv);
         }
         previous_frame = frame;
+        if (wait_cut_short)
+            std::fprintf(stderr, "halvex-replay: the %ld frames ended in the help page, which still waits for Space\n",
+                         o.frames);
         if (quit) break;
     }
     if (csv) close_written(csv, "cannot write CSV", o.csv);

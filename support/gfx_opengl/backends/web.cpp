@@ -52,7 +52,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <span>
 #include <string>
 #include <string_view>
@@ -156,42 +155,32 @@ const char* use_name(key_use use) {
     return "none";
 }
 
-// The sided codes the snapshots carry for the modifier keys; the neutral pump
-// derives the generic Shift, Ctrl and Alt codes from them.
-constexpr named_number sided_modifiers[] = {
-    {"ShiftLeft", vk::lshift}, {"ShiftRight", vk::rshift}, {"ControlLeft", vk::lctrl},
-    {"ControlRight", vk::rctrl}, {"AltLeft", vk::lalt},    {"AltRight", vk::ralt},
-};
+// The sided codes the snapshots carry for the modifier keys (the neutral pump
+// derives the generic Shift, Ctrl and Alt codes from them), by the browser's
+// code of each.
+bool sided_modifier(const key_entry& k) { return k.code >= vk::lshift && k.code <= vk::ralt; }
 
-// Keys the snapshots carry that no row of the key table names.
-constexpr int numpad0 = 0x60;  // Numpad1 ... Numpad9 follow it
-constexpr named_number untabled_keys[] = {
-    {"Backspace", 0x08},   {"NumpadEnter", vk::enter}, {"PageUp", 0x21},         {"PageDown", 0x22},
-    {"Home", 0x24},        {"Insert", 0x2D},           {"Delete", 0x2E},         {"NumpadMultiply", 0x6A},
-    {"NumpadDecimal", 0x6E}, {"NumpadDivide", 0x6F},
-};
+void append_modifiers(std::string& out) {
+    append_json_string(out, "modifiers");
+    out += ":{";
+    for (const key_entry& k : keys())
+        if (sided_modifier(k)) append_member(out, k.dom_code, k.code);
+    out += '}';
+}
 
 // KeyboardEvent.code -> virtual-key code for every key that is no letter key
-// (letters go by the letter rule, from their positions and what they type);
-// each key once, though the digit and function key rows are in the table
-// and in the runs of codes as well.
+// (letters go by the letter rule, from their positions and what they type):
+// every row of the table but the generic modifiers, whose keys are the sided
+// rows, and the keypad's Enter, which is Enter to the program.
 void append_key_codes(std::string& out) {
-    std::map<std::string, int, std::less<>> codes;
-    for (int d = 0; d <= 9; ++d) {
-        codes["Digit" + std::to_string(d)] = '0' + d;
-        codes["Numpad" + std::to_string(d)] = numpad0 + d;
-    }
-    for (int f = 1; f <= 12; ++f) codes["F" + std::to_string(f)] = vk::f1 + f - 1;
+    append_json_string(out, "codes");
+    out += ":{";
     for (const key_entry& k : keys()) {
         const bool letter = k.dom_code.size() == 4 && k.dom_code.starts_with("Key");
         const bool generic_modifier = k.code == vk::shift || k.code == vk::ctrl || k.code == vk::alt;
-        if (!letter && !generic_modifier) codes[std::string(k.dom_code)] = k.code;
+        if (!letter && !generic_modifier) append_member(out, k.dom_code, k.code);
     }
-    for (const named_number& m : sided_modifiers) codes[std::string(m.name)] = m.value;
-    for (const named_number& k : untabled_keys) codes[std::string(k.name)] = k.value;
-    append_json_string(out, "codes");
-    out += ":{";
-    for (const auto& [dom_code, code] : codes) append_member(out, dom_code, code);
+    append_member(out, "NumpadEnter", vk::enter);
     out += '}';
 }
 
@@ -221,7 +210,7 @@ std::string page_tables() {
     out += ',';
     append_json_object(out, "buttons", button_bits);
     out += ',';
-    append_json_object(out, "modifiers", sided_modifiers);
+    append_modifiers(out);
     out += ',';
     append_key_codes(out);
     out += ',';
