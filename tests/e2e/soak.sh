@@ -30,9 +30,9 @@ for f in $((frames / 4)) $((frames / 2)) $((3 * frames / 4)) $((frames - 1)); do
   dumps+=(--dump "$f=$work/dump-$f.csv")
 done
 
-# A replay whose script ran out while the help page waits for Space would
-# wait for ever; the time limit turns that into a failure.
-limit=$((60 + frames / 20))
+# A guard against a replay that never ends (the help page's wait counts
+# toward --frames, so none should): far above a run's time on a busy machine.
+limit=$((60 + frames / 10))
 [ "$sanitized" -eq 1 ] && limit=$((limit * 6))
 status=0
 timeout "$limit" "$replay" --random-keys "$seed" --frames "$frames" --size 640x360 --touch --dir "$work/run" \

@@ -181,14 +181,22 @@ options parse_options(int argc, char** argv) {
 // a press of one that comes while it is held is no press, so a random script
 // cannot be sure to resume, and a run left standing still tests nothing. Ctrl,
 // a modifier, is never played, so S toggles the scraper and never writes a
-// screenshot.
+// screenshot. Tab and End, which act only in a chord with modifiers, and a
+// second key of the same action (the main row's + and -) are left out, so
+// every action is played as often as every other.
 std::vector<uint8_t> random_keys() {
     std::vector<uint8_t> played;
+    std::vector<std::string_view> actions;
     for (const key_entry& k : keys()) {
         bool acts = k.use == key_use::held || k.use == key_use::press;
         bool ends_run = k.code == vk::escape || k.code == 'Q';
         bool pauses = k.code == vk::pause || k.code == 'B';
-        if (acts && !ends_run && !pauses) played.push_back(k.code);
+        bool chord_only = k.code == vk::tab || k.code == vk::end;
+        bool again = std::find(actions.begin(), actions.end(), k.action) != actions.end();
+        if (acts && !ends_run && !pauses && !chord_only && !again) {
+            played.push_back(k.code);
+            actions.push_back(k.action);
+        }
     }
     return played;
 }
