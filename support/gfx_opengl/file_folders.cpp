@@ -79,7 +79,7 @@ bool installed_program_folder(const std::string& folder) {
     std::string name = utf8_text(path.filename());
     if (name != "bin" && name != "games") return false;
     std::error_code ec;
-    return std::filesystem::is_regular_file(path.parent_path() / "share" / "applications" / "org.halvex.Halvex.desktop",
+    return std::filesystem::is_regular_file(path.parent_path() / "share" / "applications" / HALVEX_APP_ID ".desktop",
                                             ec);
 }
 

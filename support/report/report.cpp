@@ -46,6 +46,9 @@ void report_fatal(const char* source, int line, const char* message, int copy_me
     std::exit(1);
 }
 
+// Each failed step's report, with the line number it has always quoted: the
+// numbers are part of the reports' fixed texts (users and tests match them),
+// not line numbers of this code.
 namespace {
 struct window_failure {
     window_step step;
