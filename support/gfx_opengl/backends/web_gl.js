@@ -22,7 +22,8 @@ const LibraryHalvexWebGL = {
       'attribute vec4 a_position; attribute vec4 a_colour; attribute vec2 a_uv;' +
       'uniform mat4 u_matrix; varying vec4 v_colour; varying vec2 v_uv;' +
       'uniform float u_point_size;' +
-      'void main() { gl_Position = u_matrix * a_position; v_colour = a_colour; v_uv = a_uv; gl_PointSize = u_point_size; }',
+      'void main() { gl_Position = u_matrix * a_position; v_colour = a_colour; v_uv = a_uv;' +
+      ' gl_PointSize = u_point_size; }',
     // highp where the GPU has it: a mediump texture coordinate steps in 1/2048
     // on 16-bit GPUs, too coarse for the texels of a 2048-wide glyph texture.
     fragmentSource:
