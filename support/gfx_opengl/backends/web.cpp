@@ -57,6 +57,9 @@
 #include <string_view>
 
 #include "support/gfx_opengl/backend.h"
+#include "support/gfx_opengl/input.h"
+#include "support/gfx_opengl/key_table.h"
+#include "support/gfx_opengl/window.h"
 #include "support/gfx_opengl/texture.h"
 
 extern "C" int halvex_webgl_create();
