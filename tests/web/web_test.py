@@ -262,7 +262,15 @@ def without_webgl(url):
 DEVICE_PROBES = """
 window.__device = {
   rim: () => {
-    const f = __probe.latest(), cx = f.w >> 1, cy = f.h >> 1, radii = [];
+    // The view's centre: the middle of the rim's grey pixels (the hint at the
+    // bottom, the only other grey, left out), since a compact layout may move it.
+    const f = __probe.latest(), radii = [];
+    let sx = 0, sy = 0, n = 0;
+    for (let y = 0; y < f.h * 0.94; y++) for (let x = 0; x < f.w; x++) {
+      const p = ((f.h - 1 - y) * f.w + x) * 4;
+      if (f.px[p] === 128 && f.px[p + 1] === 128 && f.px[p + 2] === 128) { sx += x; sy += y; n++; }
+    }
+    const cx = n ? Math.round(sx / n) : f.w >> 1, cy = n ? Math.round(sy / n) : f.h >> 1;
     for (let k = 0; k < 72; k++) {
       const a = k * Math.PI / 36;
       let found = -1;
@@ -325,9 +333,10 @@ def canvas_box(g):
 
 
 def whole_circle(g, where):
-    """The pipe's rim is a whole circle inside the frame, filling its height
-    (72 rays from the view's centre find it at one radius); returns the
-    frame's size."""
+    """The pipe's rim is a whole circle inside the frame (72 rays from the
+    view's centre find it at one radius), filling most of its height where the
+    frame has the wide layout, at least a third of it where the compact layout
+    leaves the texts room; returns the frame's size."""
     seen = {}
 
     def round_rim():
@@ -340,12 +349,13 @@ def whole_circle(g, where):
         radii = [r for r in seen["radii"] if r > 0]
         if len(radii) < len(seen["radii"]) - 3:
             return False
+        wide = seen["h"] * 16 <= seen["w"] * 10
         return max(radii) <= 1.03 * min(radii) + 1 and 2.04 * max(radii) <= seen["h"] and \
-            2 * min(radii) >= 0.9 * seen["h"]
+            2 * min(radii) >= (0.9 if wide else 0.33) * seen["h"]
     try:
-        ws.wait_until(round_rim, "a round pipe filling the frame's height")
+        ws.wait_until(round_rim, "a round pipe inside the frame")
     except AssertionError:
-        raise AssertionError("%s: the pipe's rim is not a whole circle filling the %dx%d frame: radii %r"
+        raise AssertionError("%s: the pipe's rim is not a whole circle in the %dx%d frame: radii %r"
                              % (where, seen.get("w", 0), seen.get("h", 0), seen.get("radii")))
     return seen["w"], seen["h"]
 
