@@ -262,25 +262,35 @@ def without_webgl(url):
 DEVICE_PROBES = """
 window.__device = {
   rim: () => {
-    // The view's centre: the middle of the rim's grey pixels (the hint at the
-    // bottom, the only other grey, left out), since a compact layout may move it.
-    const f = __probe.latest(), radii = [];
-    let sx = 0, sy = 0, n = 0;
-    for (let y = 0; y < f.h * 0.94; y++) for (let x = 0; x < f.w; x++) {
+    // Rays from a centre, moved to the middle of where they met the rim until
+    // it settles: a compact layout may put the view anywhere.
+    const f = __probe.latest();
+    const grey = (x, y) => {
       const p = ((f.h - 1 - y) * f.w + x) * 4;
-      if (f.px[p] === 128 && f.px[p + 1] === 128 && f.px[p + 2] === 128) { sx += x; sy += y; n++; }
-    }
-    const cx = n ? Math.round(sx / n) : f.w >> 1, cy = n ? Math.round(sy / n) : f.h >> 1;
-    for (let k = 0; k < 72; k++) {
-      const a = k * Math.PI / 36;
-      let found = -1;
-      for (let r = 4; ; r++) {
-        const x = Math.round(cx + r * Math.cos(a)), y = Math.round(cy + r * Math.sin(a));
-        if (x < 0 || y < 0 || x >= f.w || y >= f.h) break;
-        const p = ((f.h - 1 - y) * f.w + x) * 4;
-        if (f.px[p] === 128 && f.px[p + 1] === 128 && f.px[p + 2] === 128) { found = r; break; }
+      return f.px[p] === 128 && f.px[p + 1] === 128 && f.px[p + 2] === 128;
+    };
+    // Starting from the middle of every grey pixel above the hint.
+    let cx = f.w >> 1, cy = f.h >> 1, radii = [], gx = 0, gy = 0, gn = 0;
+    for (let y = 0; y < f.h * 0.94; y++) for (let x = 0; x < f.w; x++) if (grey(x, y)) { gx += x; gy += y; gn++; }
+    if (gn) { cx = Math.round(gx / gn); cy = Math.round(gy / gn); }
+    for (let pass = 0; pass < 12; pass++) {
+      radii = [];
+      let sx = 0, sy = 0, n = 0;
+      for (let k = 0; k < 72; k++) {
+        const a = k * Math.PI / 36;
+        let found = -1;
+        for (let r = 4; ; r++) {
+          const x = Math.round(cx + r * Math.cos(a)), y = Math.round(cy + r * Math.sin(a));
+          if (x < 0 || y < 0 || x >= f.w || y >= f.h) break;
+          if (grey(x, y)) { found = r; sx += x; sy += y; n++; break; }
+        }
+        radii.push(found);
       }
-      radii.push(found);
+      if (n < 36) break;
+      const nx = Math.round(sx / n), ny = Math.round(sy / n);
+      if (nx === cx && ny === cy) break;
+      cx = nx;
+      cy = ny;
     }
     return {w: f.w, h: f.h, radii: radii};
   },
