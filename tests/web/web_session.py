@@ -227,9 +227,10 @@ def key_tables():
     text = open(KEY_TABLE, encoding="utf-8").read()
     vk = {m.group(1): int(m.group(2), 16) for m in re.finditer(r"(\w+) = (0x[0-9A-Fa-f]+)", text)}
     string = r'"((?:[^"\\]|\\.)*)"'
-    row = re.compile(r"\{\s*('.'|vk::\w+),\s*%s,\s*%s,\s*%s,\s*%s,\s*key_use::(\w+)\}" % ((string,) * 4))
+    row = re.compile(r"\{\s*('.'|vk::\w+|0x[0-9A-Fa-f]+),\s*%s,\s*%s,\s*%s,\s*%s,\s*key_use::(\w+)\}" % ((string,) * 4))
     c_text = lambda s: s.encode("latin-1").decode("unicode_escape").encode("latin-1").decode("utf-8")
-    keys = [{"code": ord(m.group(1)[1]) if m.group(1).startswith("'") else vk[m.group(1)[4:]],
+    code = lambda c: ord(c[1]) if c.startswith("'") else int(c, 16) if c.startswith("0x") else vk[c[4:]]
+    keys = [{"code": code(m.group(1)),
              "name": m.group(2), "domCode": m.group(3), "label": c_text(m.group(4)), "action": c_text(m.group(5)),
              "use": m.group(6)} for m in row.finditer(text)]
     assert len(keys) > 30, "only %d rows read from %s" % (len(keys), KEY_TABLE)

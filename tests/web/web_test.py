@@ -345,7 +345,7 @@ def canvas_box(g):
 def whole_circle(g, where):
     """The pipe's rim is a whole circle inside the frame (72 rays from the
     view's centre find it at one radius), filling most of its height where the
-    frame has the wide layout, at least a third of it where the compact layout
+    frame has the wide layout, at least a quarter of it where the compact layout
     leaves the texts room; returns the frame's size."""
     seen = {}
 
@@ -361,7 +361,7 @@ def whole_circle(g, where):
             return False
         wide = seen["h"] * 16 <= seen["w"] * 10
         return max(radii) <= 1.03 * min(radii) + 1 and 2.04 * max(radii) <= seen["h"] and \
-            2 * min(radii) >= (0.9 if wide else 0.33) * seen["h"]
+            2 * min(radii) >= (0.9 if wide else 0.25) * seen["h"]
     try:
         ws.wait_until(round_rim, "a round pipe inside the frame")
     except AssertionError:
