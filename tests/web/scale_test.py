@@ -139,20 +139,19 @@ def check_row(driver, url, name, width, height, ratio, touch):
     logical = (drawable_w // k, drawable_h // k)
 
     # "Press F1 for help" in grey at the bottom-left corner, on the same
-    # frame; the lattice texts at a quarter of the width, 20 logical px down,
-    # on a frame after I.
+    # frame; the lattice texts, wherever the layout puts them, on a frame
+    # after I: the new white text outside the pipe.
     heights = {}
     check_glyph(driver, name, "caption", (left, right, top, bottom), 0, k, ratio, heights)
     hint = driver.execute_script("return __scale.glyph('hint', 0, %d, %d)" % (drawable_h - 12 * k, drawable_h - 1))
     check_glyph(driver, name, "hint", hint, 0, k, ratio, heights)
+    driver.execute_script("__probe.before = __probe.shot; __probe.shot = null")
     ws.key(driver, "keyDown", "KeyI", "i", 0x49)
     ws.key(driver, "keyUp", "KeyI", "i", 0x49)
-    quarter = logical[0] // 4 * k
-
-    def lattice():
-        return driver.execute_script("__probe.shot = null; __probe.shot = __probe.latest();"
-                                     "return __scale.glyph('lattice', %d, %d, %d)" % (quarter, 20 * k, 27 * k - 1))
-    check_glyph(driver, name, "lattice", ws.wait_until(lattice, name + ": the lattice texts"), quarter, k, ratio, heights)
+    x0, y0, _, _ = ws.new_text(driver, "__probe.before", k, name + ": the lattice texts")
+    driver.execute_script("__probe.shot = __probe.latest()")
+    lattice = driver.execute_script("return __scale.glyph('lattice', %d, %d, %d)" % (x0, y0, y0 + 7 * k - 1))
+    check_glyph(driver, name, "lattice", lattice, x0, k, ratio, heights)
     print("%s (%dx%d CSS px at %g): k %d, drawable %dx%d, logical %dx%d, capitals %.2f / %.2f / %.2f CSS px"
           % (name, width, height, ratio, k, drawable_w, drawable_h, logical[0], logical[1],
              heights["caption"] / ratio, heights["hint"] / ratio, heights["lattice"] / ratio))

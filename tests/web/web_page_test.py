@@ -202,8 +202,12 @@ def failure_advice(url):
                 assert message == "Halvex could not run in this browser." and button == "Try again", message
                 assert ("WebGL" in advice) == (expected == "WebGL") and "Try again" in advice, \
                     "%r: advice %r" % (failure, advice)
-        # A run refused at its start, before the program hooks its end: the
-        # end screen with what the program printed, not "Loading" for ever.
+    # A run refused at its start, before the program hooks its end: the end
+    # screen with what the program printed, not "Loading" for ever. In a
+    # browser of its own: leaving a page whose program still runs behind a
+    # pretended end for another address sometimes hangs headless chromium's
+    # renderer, which a real end (the program gone) never meets.
+    with ws.browser() as (driver, downloads):
         driver.get(url + "halvex.html?kiosk=soon")
         ws.wait_until(lambda: driver.execute_script("return !document.getElementById('screen').hidden && "
                                                     "!document.getElementById('again').hidden"), "the end screen")

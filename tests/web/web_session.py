@@ -176,6 +176,57 @@ window.__probe = {
       }
     return sum / (3 * 255 * w * h);
   },
+  // The white pixels of the newest frame that were not white in the frame
+  // before (texts drawn since), leaving out the pipe, where the moving
+  // particles are (a pixel lies inside it where rim-grey pixels lie on all
+  // four sides along its row and column), gathered into blocks: pixels
+  // within 8 texels of k px across or 16 down of each other are one block
+  // (a line's letters, a paragraph's lines). The blocks' boxes, [left, top,
+  // right, bottom] each.
+  newText: (before, k) => {
+    const f = __probe.latest(), white = (g, p) => g.px[p] > 200 && g.px[p + 1] > 200 && g.px[p + 2] > 200;
+    const rowMin = new Int32Array(f.h).fill(f.w), rowMax = new Int32Array(f.h).fill(-1);
+    const colMin = new Int32Array(f.w).fill(f.h), colMax = new Int32Array(f.w).fill(-1);
+    for (let y = 0; y < f.h; y++)
+      for (let x = 0; x < f.w; x++) {
+        const p = at(f, x, y);
+        if (f.px[p] !== 128 || f.px[p + 1] !== 128 || f.px[p + 2] !== 128) continue;
+        rowMin[y] = Math.min(rowMin[y], x), rowMax[y] = Math.max(rowMax[y], x);
+        colMin[x] = Math.min(colMin[x], y), colMax[x] = Math.max(colMax[x], y);
+      }
+    // Cells of 4 x 4 texels holding a new pixel, joined to cells up to two
+    // across and four down.
+    const c = 4 * k, cw = Math.ceil(f.w / c), ch = Math.ceil(f.h / c), cells = new Map();
+    for (let y = 0; y < f.h; y++)
+      for (let x = 0; x < f.w; x++) {
+        const p = at(f, x, y);
+        if (!white(f, p) || white(before, p)) continue;
+        if (rowMin[y] < x && x < rowMax[y] && colMin[x] < y && y < colMax[x]) continue;
+        const i = Math.floor(y / c) * cw + Math.floor(x / c), b = cells.get(i);
+        if (!b) cells.set(i, [x, y, x, y]);
+        else cells.set(i, [Math.min(b[0], x), Math.min(b[1], y), Math.max(b[2], x), Math.max(b[3], y)]);
+      }
+    const seen = new Set(), boxes = [];
+    for (const start of cells.keys()) {
+      if (seen.has(start)) continue;
+      seen.add(start);
+      const todo = [start];
+      let box = cells.get(start).slice();
+      while (todo.length) {
+        const i = todo.pop(), cx = i % cw, cy = Math.floor(i / cw), b = cells.get(i);
+        box = [Math.min(box[0], b[0]), Math.min(box[1], b[1]), Math.max(box[2], b[2]), Math.max(box[3], b[3])];
+        for (let dy = -4; dy <= 4; dy++)
+          for (let dx = -2; dx <= 2; dx++) {
+            const nx = cx + dx, ny = cy + dy, j = ny * cw + nx;
+            if (nx < 0 || ny < 0 || nx >= cw || ny >= ch || seen.has(j) || !cells.has(j)) continue;
+            seen.add(j);
+            todo.push(j);
+          }
+      }
+      boxes.push(box);
+    }
+    return boxes;
+  },
   // rms spread in x and y of the white pixels within radius r of (cx, cy), and their count.
   spread: (cx, cy, r) => {
     const f = __probe.latest(), xs = [], ys = [];
@@ -244,6 +295,17 @@ def open_game(driver, url, page="halvex.html"):
                "the program to start")
     driver.execute_script(PAGE_HOOK)
     wait_until(lambda: driver.execute_script("return window.__halvex.frames") > 2, "frames")
+
+
+def new_text(driver, before, k, what):
+    """Waits for a block of new text at least 40 texels of k device px high
+    (the lattice mode's four lines) on the newest frame, white where the frame
+    before (a page expression) was not, and returns its box [left, top, right,
+    bottom] in device px from the top left."""
+    def block():
+        boxes = driver.execute_script("return __probe.newText(%s, %d)" % (before, k))
+        return next((b for b in boxes if b[3] - b[1] >= 40 * k), None)
+    return wait_until(block, what)
 
 
 def key(driver, kind, code, key, vk, modifiers=0):

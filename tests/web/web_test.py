@@ -510,22 +510,30 @@ class Fingers:
         self.g.wait_frames(3)
 
 
-def speed_text(g):
-    """The pixels of the lattice mode's "Simulation speed" line, one a texel
-    (the page's scale k: the smallest whole number that is at least the
-    pixel ratio and at least floor(box CSS height / 1080) of it)."""
+def page_scale(g):
+    """The page's scale k: the smallest whole number that is at least the
+    pixel ratio and at least floor(box CSS height / 1080) of it."""
     return g.js("""
         const r = devicePixelRatio, css = Module.canvas.getBoundingClientRect().height;
         let k = 1;
         while (k / r < 1 || k / r < Math.floor(css / 1080)) k++;
-        const f = __probe.latest(), x0 = Math.floor(f.w / k / 4) * k, out = [];
-        for (let y = 40 * k; y < 50 * k; y += k)
-          for (let x = x0; x < x0 + 160 * k; x += k) {
+        return k;
+    """)
+
+
+def speed_text(g, lattice, k):
+    """The pixels of the lattice mode's "Simulation speed" line, one a texel:
+    the second of the lattice texts, whose block starts at lattice (its
+    left and top in device px), 20 texels below the first."""
+    return g.js("""
+        const [x0, top, k] = arguments, f = __probe.latest(), out = [];
+        for (let y = top + 17 * k; y < top + 28 * k; y += k)
+          for (let x = x0; x < x0 + 160 * k && x < f.w; x += k) {
             const p = ((f.h - 1 - y) * f.w + x) * 4;
             out.push(f.px[p] === 255 && f.px[p + 1] === 255 && f.px[p + 2] === 255 ? 1 : 0);
           }
         return out.join('');
-    """)
+    """, lattice[0], lattice[1], k)
 
 
 def touch_controls(url):
@@ -569,24 +577,27 @@ def touch_controls(url):
               % (sx, sy))
 
         # The speed, as lattice mode writes it.
+        k = page_scale(g)
+        g.js("__probe.before = __probe.latest()")
         g.tap("i")
-        ws.wait_until(lambda: "1" in speed_text(g), "the lattice texts")
+        lattice = ws.new_text(driver, "__probe.before", k, "the lattice texts")
+        ws.wait_until(lambda: "1" in speed_text(g, lattice, k), "the speed line")
         g.wait_frames(3)
-        one = speed_text(g)
+        one = speed_text(g, lattice, k)
         f.tap("ADD")
-        ws.wait_until(lambda: speed_text(g) != one, "the speed to change after +")
-        two = speed_text(g)
+        ws.wait_until(lambda: speed_text(g, lattice, k) != one, "the speed to change after +")
+        two = speed_text(g, lattice, k)
         steps = [("keypad -", ("NumpadSubtract", "-", 0x6D, 0), one), ("main-row =", ("Equal", "=", 0xBB, 0), two),
                  ("main-row -", ("Minus", "-", 0xBD, 0), one), ("Shift and =", ("Equal", "+", 0xBB, 8), two),
                  ("the - control", None, one)]
-        for what, k, expected in steps:
-            if k:
-                ws.key(driver, "keyDown", *k)
+        for what, event, expected in steps:
+            if event:
+                ws.key(driver, "keyDown", *event)
                 g.wait_frames(2)
-                ws.key(driver, "keyUp", *k)
+                ws.key(driver, "keyUp", *event)
             else:
                 f.tap("SUBTRACT")
-            ws.wait_until(lambda: speed_text(g) == expected, "the speed after " + what)
+            ws.wait_until(lambda: speed_text(g, lattice, k) == expected, "the speed after " + what)
         print("touch: + doubled the speed and keypad - halved it back; main-row =, Shift+= and - acted as the keypad's")
 
         # Keys (F1) shows the key list, Space leaves it; Save (Ctrl+S) downloads the picture.
