@@ -127,18 +127,21 @@
   }
 
   // ---- where the boxes go -------------------------------------------------
-  // The game box goes at the top left, at least 4:3 (so the texts at the sides
-  // do not run into the pipe), with the lines of text under it and the
-  // controls in a grid of 44 CSS px cells to its right and under the lines.
-  // Of those layouts, the one with the tallest box: the pipe fills the box's
-  // height.
+  // The game box goes at the top left, with the lines of text under it and
+  // the controls in a grid of 44 CSS px cells to its right and under the
+  // lines. Of those layouts, the one with the tallest box: the program puts
+  // its texts round the largest pipe the box leaves. On a screen held
+  // sideways the box is at least 4:3, so the caption keeps its width; held
+  // upright it takes the whole width, with the controls under it, and may be
+  // as tall as 3:4: room for the goal text above the pipe.
   const EDGE = 4, GAP = 4, PITCH = 44 + GAP;
   const cellsIn = (length) => Math.max(0, Math.floor((length - 2 * EDGE + GAP) / PITCH));
   const columnsWidth = (columns) => (columns ? columns * PITCH - GAP + 2 * EDGE : 0);
 
   function planLayout(w, h, cells, textHeight) {
-    for (let gh = Math.min(h, Math.floor(w * 3 / 4)); gh > 0; gh--) {
-      const least = Math.ceil(gh * 4 / 3);
+    const upright = w < h;
+    for (let gh = Math.min(h, Math.floor(upright ? w * 4 / 3 : w * 3 / 4)); gh > 0; gh--) {
+      const least = upright ? w : Math.ceil(gh * 4 / 3);
       for (let columns = 0; columns <= cellsIn(w) && columnsWidth(columns) <= w - least; columns++) {
         const gw = w - columnsWidth(columns), text = textHeight(gw);
         if (columns * cellsIn(h) + cellsIn(gw) * cellsIn(h - gh - text) >= cells)
@@ -177,9 +180,11 @@
       }
       return measured.get(key);
     };
-    // Turning the device gives a larger box only where the other
-    // orientation's layout has a taller one.
-    const turn = planLayout(h, w, cells.length, lines(false)).h > planLayout(w, h, cells.length, lines(false)).h;
+    // The pipe can be no wider than the box's shorter side: an upright
+    // device is asked to turn sideways only where that side would be longer.
+    const shorter = (b) => Math.min(b.w, b.h);
+    const plan = (across, down) => planLayout(across, down, cells.length, lines(false));
+    const turn = w < h && shorter(plan(h, w)) > shorter(plan(w, h));
     const box = planLayout(w, h, cells.length, lines(turn));
     ui.turn.hidden = !turn;
     place(ui.game, 0, 0, box.w, box.h);

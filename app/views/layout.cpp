@@ -21,7 +21,7 @@
 namespace {
 
 constexpr float gap = 8;           // between texts of the compact placement
-constexpr float help_margin = 8;   // round the compact help page
+constexpr float help_margin = 4;   // round the compact help page
 constexpr float column_gap = 16;   // between the help page's columns
 
 struct box {
@@ -50,7 +50,9 @@ float measure_line(const char* text, size_t length) {
 float line_step() { return static_cast<float>(current_line_height + 1); }
 
 // Copies text into out with every line longer than max_width broken at its
-// last space that keeps it within; a word wider than max_width stands alone.
+// last space that keeps it within, or, where its first word alone is too
+// wide ("Focussing/Defocussing"), after the word's last slash that does; a
+// word with neither stands alone.
 void wrap_text(const char* text, float max_width, char* out, size_t out_size) {
     size_t n = 0;
     auto put = [&](const char* s, size_t length) {
@@ -58,29 +60,46 @@ void wrap_text(const char* text, float max_width, char* out, size_t out_size) {
         std::memcpy(out + n, s, length);
         n += length;
     };
+    auto fits = [&](const char* from, const char* to) {
+        return measure_line(from, static_cast<size_t>(to - from)) <= max_width;
+    };
     const char* line = text;
     for (;;) {
         const char* end = std::strchr(line, '\n');
         if (!end) end = line + std::strlen(line);
         const char* start = line;
         while (start < end) {
-            // Take words while the line still fits.
+            // Take words while the line still fits; next is where the
+            // following line starts (after the space, or at the slash's next letter).
             const char* cut = end;
-            if (measure_line(start, static_cast<size_t>(end - start)) > max_width) {
-                const char* last_fit = nullptr;
+            const char* next = end;
+            if (!fits(start, end)) {
+                cut = nullptr;
                 for (const char* p = start; p < end; p++)
-                    if (*p == ' ' && measure_line(start, static_cast<size_t>(p - start)) <= max_width) last_fit = p;
-                if (!last_fit) last_fit = std::find(start, end, ' ');
-                cut = last_fit;
+                    if (*p == ' ' && fits(start, p)) cut = p, next = p + 1;
+                for (const char* p = start + 1; !cut && p < end && *p != ' '; p++)
+                    if (p[-1] == '/' && fits(start, p)) cut = next = p;
+                if (!cut) {
+                    cut = std::find(start, end, ' ');
+                    next = cut < end ? cut + 1 : end;
+                }
             }
             put(start, static_cast<size_t>(cut - start));
-            start = cut < end ? cut + 1 : end;
+            start = next;
             if (start < end) put("\n", 1);
         }
         if (!*end) break;
         put("\n", 1);
         line = end + 1;
     }
+    out[n] = 0;
+}
+
+// Copies text into out with each run of line breaks made one.
+void drop_blank_lines(const char* text, char* out, size_t out_size) {
+    size_t n = 0;
+    for (const char* p = text; *p && n + 1 < out_size; p++)
+        if (!(*p == '\n' && n > 0 && out[n - 1] == '\n')) out[n++] = *p;
     out[n] = 0;
 }
 
@@ -283,19 +302,42 @@ void compact_layout(screen_layout* L, int width, int height) {
                                         "Distance around ring 163.36 m", "Superperiod 10 / 10"});
     column_width = std::min(W, std::max(column_width, lattice_width));
 
-    // Caption and goal at the top left, wrapped to what the column leaves
-    // beside them; on a screen too narrow for both side by side the column
-    // goes under the goal.
+    // Caption and goal at the top left. The goal goes beside the column,
+    // wrapped to the room left of it, where it fits there above the hint;
+    // else across the screen with the column under it. Where neither fits,
+    // the goal is tried again without the blank lines between its paragraphs;
+    // where it still does not (a phone's small box), it is left out rather
+    // than drawn over the readouts, whose figures are the game.
     select_font("captionfont");
     const float caption_width = measure_text("Particle Beam Focussing Game");
-    // Beside the column when the goal, wrapped to the room left of it, fits
-    // above the hint; else across the screen.
+    const float caption_height = static_cast<float>(current_line_height);
+    const float goal_top = 2 * caption_height;
+    const float column_height = 20 + 50 + 6 * figure_step + lattice_rows[3] + static_cast<float>(small_height);
     const float beside = W - column_width - gap;
-    wrap_text(game_goal_text, beside, L->goal_text, layout_text_size);
-    const float beside_bottom = 2 * static_cast<float>(current_line_height) +
-                                (count_lines(L->goal_text) - 1) * line_step() + static_cast<float>(current_line_height);
-    if (beside < caption_width || beside_bottom > H - static_cast<float>(big_height))
-        wrap_text(game_goal_text, W, L->goal_text, layout_text_size);
+    // The column's foot may come down beside the hint, not onto it.
+    select_default_font();
+    const float hint_width = measure_text("Press F1 for help");
+    const float column_floor = W - column_width >= hint_width + gap ? H : H - static_cast<float>(big_height);
+    select_font("captionfont");
+    char tight_goal[layout_text_size];
+    drop_blank_lines(game_goal_text, tight_goal, sizeof tight_goal);
+    bool placed = false;
+    for (const char* goal : {game_goal_text, static_cast<const char*>(tight_goal)}) {
+        if (beside >= caption_width) {
+            wrap_text(goal, beside, L->goal_text, layout_text_size);
+            const float bottom = goal_top + (count_lines(L->goal_text) - 1) * line_step() + caption_height;
+            if (bottom <= H - static_cast<float>(big_height)) {
+                placed = true;
+                break;
+            }
+        }
+        wrap_text(goal, W, L->goal_text, layout_text_size);
+        if (goal_top + count_lines(L->goal_text) * line_step() + gap + column_height <= column_floor) {
+            placed = true;
+            break;
+        }
+    }
+    if (!placed) L->goal_text[0] = 0;
     float goal_width = 0;
     for (const char* line = L->goal_text;;) {
         const char* end = std::strchr(line, '\n');
@@ -303,13 +345,10 @@ void compact_layout(screen_layout* L, int width, int height) {
         if (!end) break;
         line = end + 1;
     }
-    // The column's height from its top; where it cannot fit under the goal
-    // either (a screen smaller than any phone), it stays at the top right,
-    // where the figures at least remain on the screen.
-    const float column_height = 20 + 50 + 6 * figure_step + lattice_rows[3] + static_cast<float>(small_height);
-    const float goal_bottom = 2 * static_cast<float>(current_line_height) + count_lines(L->goal_text) * line_step();
-    const bool side_by_side = std::max(caption_width, goal_width) + gap + column_width <= W ||
-                              goal_bottom + gap + column_height > H;
+    // The column at the top right where the caption and goal leave room
+    // beside it, else under them.
+    const float goal_bottom = placed ? goal_top + count_lines(L->goal_text) * line_step() : caption_height;
+    const bool side_by_side = std::max(caption_width, goal_width) + gap + column_width <= W;
     L->caption = {0, 0};
     L->goal = {0, static_cast<float>(2 * current_line_height)};
     add_text_boxes(&boxes, 0, 0, "Particle Beam Focussing Game");

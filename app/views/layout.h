@@ -9,8 +9,10 @@
 // quarters of the width, the help page at (100, 90). Anywhere else (a phone,
 // a small window, 4:3, portrait) the compact placement packs the texts into
 // the corners, wraps the goal and the key list where a line is wider than the
-// screen allows, splits the key list into columns when it is too tall, and
-// gives the beam view the largest disc the texts leave free.
+// screen allows, drops the goal's blank lines, or on the smallest screens the
+// goal itself, where it and the readouts cannot both fit, splits the key list
+// into columns when it is too tall, and gives the beam view the largest disc
+// the texts leave free.
 #pragma once
 
 constexpr int layout_min_height = 540;

@@ -61,7 +61,7 @@ inline constexpr key_entry key_table[] = {
     // beams, modes and toggles, once per press
     {'P', "P", "KeyP", "P parallel", "Create matched Parallel beam", key_use::press},
     {'K', "K", "KeyK", "K K-V", "Create matched K-V beam", key_use::press},
-    {'W', "W", "KeyW", "W waterbag", "Create matched Waterbag beam", key_use::press},
+    {'W', "W", "KeyW", "W water\302\255bag", "Create matched Waterbag beam", key_use::press},
     {'G', "G", "KeyG", "G Gauss", "Create matched Gaussian beam", key_use::press},
     {vk::space, "SPACE", "Space", "Space reset", "Reset the beam", key_use::press},
     {'D', "D", "KeyD", "D \xce\x94p", "Toggle momentum spread", key_use::press},

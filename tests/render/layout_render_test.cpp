@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "app/beam_state.h"
@@ -30,29 +31,57 @@
 namespace {
 
 constexpr int margin = 40;
-constexpr int buffer_width = 3440 + 2 * margin, buffer_height = 1440 + 2 * margin;
+constexpr int buffer_width = 3440 + 2 * margin, buffer_height = 1920 + 2 * margin;
 
 // Logical sizes: desktops at their whole-number scale (1920 x 1080 from
 // 1920 x 1080 at 100 % and from 3840 x 2160 at 100 % and 200 %; 1440 x 900 from
-// 2880 x 1800 at 200 %), and the page's boxes in device pixels divided by k,
-// the smallest whole number giving a texel at least one CSS pixel (and at
-// least height / 1080 of them): 390 x 844 at 3 (k 3), 360 x 740 at 4 (k 4),
-// 320 x 568 at 2, the tablets at 2, 1024 x 768 at 2, 1440 x 900 at 2 (k 2),
-// 1536 x 864 at 1.25 (k 2: 1920 x 1080 device pixels), 2560 x 1440 at 1.5
-// (k 2), 1920 x 1080 and 3440 x 1440 at 1; 1280 x 720 is the recorded replay.
-// On 320 x 568 the goal, wrapped to 320 pixels, and the right-hand column
-// stacked under it are taller than the screen: the column stays at the top
-// right, over the goal.
+// 2880 x 1800 at 200 %; 960 x 540 from a 1536 x 864 laptop at 125 %), a 4:3
+// screen and a portrait monitor; the page's game boxes on phones and tablets
+// in CSS px, which at ratios 2, 3 and 4 are the logical sizes: 390 x 844 at 3
+// upright (390 x 520) and sideways (600 x 390), 360 x 740 at 4 (360 x 427,
+// 448 x 336), 320 x 568 at 2 (320 x 255, 324 x 243), tablets 1180 x 820 at 2
+// (1032 x 774, 820 x 1011), 1024 x 768 at 2 (924 x 693) and a 600 x 640
+// window (600 x 471); 3440 x 1440 and 1280 x 720, the recorded replay.
+// Where the goal and the readouts cannot both fit, the goal loses its blank
+// lines, and on the smallest boxes it is left out.
+enum class goal_shown { whole, without_blank_lines, left_out };
 struct screen {
     int width, height;
     bool compact;
-    bool texts_fit = true;
+    goal_shown goal = goal_shown::whole;
 };
 constexpr screen screens[] = {
-    {1920, 1080, false}, {1440, 900, false}, {390, 844, true},   {844, 390, true},  {360, 740, true},
-    {740, 360, true},    {320, 568, true, false},   {568, 320, true},   {1180, 820, true}, {820, 1180, true},
-    {1024, 768, true},   {960, 540, false},  {3440, 1440, false}, {1280, 720, false},
+    {1920, 1080, false},
+    {1440, 900, false},
+    {960, 540, false},
+    {3440, 1440, false},
+    {1280, 720, false},
+    {1024, 768, true},
+    {1080, 1920, true},
+    {390, 520, true},
+    {600, 390, true},
+    {360, 427, true, goal_shown::without_blank_lines},
+    {448, 336, true, goal_shown::left_out},
+    {320, 255, true, goal_shown::left_out},
+    {324, 243, true, goal_shown::left_out},
+    {1032, 774, true},
+    {820, 1011, true},
+    {924, 693, true},
+    {600, 471, true},
 };
+
+// The goal's letters without its line breaks and spaces, and its blank lines.
+std::string letters(const char* text) {
+    std::string out;
+    for (; *text; text++)
+        if (*text != '\n' && *text != ' ') out += *text;
+    return out;
+}
+int blank_lines(const char* text) {
+    int n = 0;
+    for (; *text; text++) n += text[0] == '\n' && text[1] == '\n';
+    return n;
+}
 
 // The screen and the margin above and right of it, read back.
 struct picture {
@@ -195,6 +224,13 @@ TEST_F(layout_screens, texts_clear_the_pipe_stay_on_the_screen_and_apart) {
         SCOPED_TRACE(testing::Message() << s.width << " x " << s.height);
         use_screen(s);
         EXPECT_EQ(current_layout().compact, s.compact);
+        const char* goal = current_layout().goal_text;
+        if (s.goal == goal_shown::left_out) {
+            EXPECT_STREQ(goal, "");
+        } else {
+            EXPECT_EQ(letters(goal), letters(game_goal_text));
+            EXPECT_EQ(blank_lines(goal), s.goal == goal_shown::whole ? blank_lines(game_goal_text) : 0);
+        }
 
         // Each group alone, then the union, to find texts over each other.
         std::vector<std::vector<bool>> covered(text_groups);
@@ -209,7 +245,7 @@ TEST_F(layout_screens, texts_clear_the_pipe_stay_on_the_screen_and_apart) {
             for (int y = 0; y < s.height; y++)
                 for (int x = 0; x < s.width; x++) covered[g][static_cast<size_t>(y) * s.width + x] = p.lit(x, y) != 0;
         }
-        if (s.compact && s.texts_fit) {
+        if (s.compact) {
             // The compact placement keeps every group apart.
             for (size_t i = 0; i < covered[0].size(); i++) {
                 int groups = 0;

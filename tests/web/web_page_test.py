@@ -3,8 +3,8 @@ chromium: on each touch viewport of the table, after a touch has woken the
 corner buttons, every control is the element at its own centre, no two
 overlap, each is a 44 CSS px target inside the viewport with its label inside
 it, the drag hint wraps inside the viewport off every control and the pipe's
-centre, and the line asking to turn shows exactly where the other
-orientation's game box is taller. Once: two fingers on one held control hold
+centre, and the line asking to turn shows exactly where the view is upright
+and the sideways game box has the longer shorter side. Once: two fingers on one held control hold
 its magnet until the last is lifted; a saved picture is announced by its name,
 the download's; a lost graphics context shows a notice until it is restored;
 the end screen's advice follows the failed step, never the report's text, and
@@ -123,9 +123,9 @@ def touch_viewports(url):
             ws.wait_until(lambda: driver.execute_script("return [innerWidth, innerHeight]") == [height, width],
                           "the turned viewport")
             turned = settled(driver)
-            larger = turned["game"][3] > gh
-            assert seen["turn"] == larger, "%s: the turn line %s, the box %.0f high here and %.0f turned" % (
-                name, "shown" if seen["turn"] else "not shown", gh, turned["game"][3])
+            larger = width < height and min(turned["game"][2:]) > min(gw, gh)
+            assert seen["turn"] == larger, "%s: the turn line %s, the box %.0fx%.0f here and %.0fx%.0f turned" % (
+                name, "shown" if seen["turn"] else "not shown", gw, gh, turned["game"][2], turned["game"][3])
             print("%s (%dx%d at %g): %d controls each hit at its centre, none over another; game box %.0fx%.0f "
                   "(turned %.0fx%.0f), turn line %s; hint %.0fx%.0f" % (
                       name, width, height, ratio, len(controls), gw, gh, turned["game"][2], turned["game"][3],
@@ -267,9 +267,12 @@ def markdown_blocks(path):
     blocks, para = [], []
 
     def plain(text):
-        text = re.sub(r"`([^`]*)`", r"\1", text)
-        text = re.sub(r"\*\*(.+?)\*\*", r"\1", text)
-        return re.sub(r"(?<![\w*])[*_](.+?)[*_](?![\w*])", r"\1", text)
+        # Code spans are taken as they stand: a * inside one is no emphasis.
+        parts = re.split(r"(`[^`]*`)", text)
+        for i in range(0, len(parts), 2):
+            parts[i] = re.sub(r"\*\*(.+?)\*\*", r"\1", parts[i])
+            parts[i] = re.sub(r"(?<![\w*])[*_](.+?)[*_](?![\w*])", r"\1", parts[i])
+        return "".join(p.strip("`") if i % 2 else p for i, p in enumerate(parts))
 
     def flush():
         if para:
