@@ -36,6 +36,9 @@ TOUCH_VIEWPORTS = [
     ("tablet landscape", 1180, 820, 2), ("tablet portrait", 820, 1180, 2),
     # Upright but near square: here the upright box is the larger, and the turn line must not show.
     ("near-square window", 600, 640, 2),
+    # Upright, where the controls under the box leave it shorter than the
+    # sideways one: the only row that asks to turn.
+    ("small upright window", 400, 500, 2),
 ]
 
 # Every control shown (the on-screen keys and the corner buttons) with its box,
