@@ -194,8 +194,15 @@ for round in 1 2; do
       [ "$(identify -format '%wx%h' "$icon")" = "${size}x${size}" ] || fail "$icon is not ${size}x${size}"
     done
     # The copyright file alone carries the licences.
-    [ "$(ls /usr/share/doc/halvex | sort | tr '\n' ' ')" = "README.md.gz changelog.gz copyright " ] ||
+    [ "$(ls /usr/share/doc/halvex | sort | tr '\n' ' ')" = "README.md.gz changelog.gz copyright docs " ] ||
       fail "/usr/share/doc/halvex holds: $(ls /usr/share/doc/halvex)"
+    # What the README links to and shows, beside it (the long texts compressed).
+    for doc in physics.md teaching.md developers.md; do
+      zcmp "/usr/share/doc/halvex/docs/$doc.gz" "$source_dir/docs/$doc" || fail "docs/$doc differs"
+    done
+    for picture in free-space lattice phase-space collisions help; do
+      cmp "/usr/share/doc/halvex/docs/$picture.png" "$source_dir/docs/$picture.png" || fail "docs/$picture.png differs"
+    done
 
     echo "-- as $test_user: the user's folders (defaults)"
     run_halvex default

@@ -32,7 +32,9 @@ trap cleanup EXIT
 
 echo "-- contents"
 listing=$(unzip -Z1 "$zip" | sort)
-expected=$(printf '%s\n' "$top/DejaVu-LICENSE" "$top/LICENSE" "$top/README.md" "$top/halvex.exe" | sort)
+docs=(physics.md teaching.md developers.md free-space.png lattice.png phase-space.png collisions.png help.png)
+expected=$(printf '%s\n' "$top/DejaVu-LICENSE" "$top/LICENSE" "$top/README.md" "$top/halvex.exe" \
+             "${docs[@]/#/$top/docs/}" | sort)
 [ "$listing" = "$expected" ] || fail "the zip holds: $listing"
 game="$work/game"
 mkdir -p "$game"
@@ -41,6 +43,7 @@ exe="$game/$top/halvex.exe"
 # The version resource: UTF-16 strings in the exe.
 strings -e l "$exe" | grep -A1 -x ProductVersion | grep -q -x "$version" || fail "no ProductVersion $version in halvex.exe"
 cmp "$game/$top/README.md" "$source_dir/README.md" || fail "README.md differs"
+for doc in "${docs[@]}"; do cmp "$game/$top/docs/$doc" "$source_dir/docs/$doc" || fail "docs/$doc differs"; done
 cmp "$game/$top/LICENSE" "$source_dir/LICENSE" || fail "LICENSE differs"
 cmp "$game/$top/DejaVu-LICENSE" "$source_dir/support/bitmapfonts/fonts/DejaVu-LICENSE" || fail "DejaVu-LICENSE differs"
 ! grep -q -e '^Format:' -e 'Files:' -e 'debian' "$game/$top/DejaVu-LICENSE" || fail "the font's licence is a Debian file"
