@@ -121,6 +121,6 @@ wait_until 60 test -f "$work/status" || fail "still running 60 s after Q"
 wait "$app_pid" 2>/dev/null || true
 app_pid=
 [ "$(cat "$work/status")" = 0 ] || fail "exit status $(cat "$work/status")"
-[ "$(cd "$game" && find . -mindepth 2 | sed 's#^\./##' | sort)" = "$expected" ] ||
+[ "$(cd "$game" && find . -mindepth 2 | sed 's#^\./##' | sort)" = "$(printf '%s\n' "$expected" "$top/docs" | sort)" ] ||
   fail "written into the program's folder: $(find "$game")"
 echo "zip checks passed: halvex $version for Windows"
