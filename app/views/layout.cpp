@@ -368,9 +368,8 @@ void compact_layout(screen_layout* L, int width, int height) {
     boxes.add(x, L->lattice.y, x + lattice_width, L->lattice.y + lattice_rows[3] + static_cast<float>(small_height));
 
     // The hint in the bottom left corner, whole.
-    select_default_font();
-    L->hint = {0, H - static_cast<float>(current_line_height)};
-    boxes.add(0, L->hint.y, measure_text("Press F1 for help"), H);
+    L->hint = {0, H - static_cast<float>(big_height)};
+    boxes.add(0, L->hint.y, hint_width, H);
 
     clear_disc(boxes, width, height, H, -1, &L->beam_x, &L->beam_y, &L->beam_radius);
 

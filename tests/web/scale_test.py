@@ -81,14 +81,6 @@ window.__scale = {
 """
 
 
-def expected_scale(ratio, css_height):
-    """The page's rule, stated as the smallest k that meets both bounds."""
-    k = 1
-    while k / ratio < 1 or k / ratio < css_height // 1080:
-        k += 1
-    return k
-
-
 def check_glyph(driver, name, kind, glyph, start, k, ratio, heights):
     """A text's first capital on the held frame: where it should start, drawn
     in k x k blocks (its box widened to whole blocks), its height whole texels
@@ -127,7 +119,7 @@ def check_row(driver, url, name, width, height, ratio, touch):
     frame = driver.execute_script("return [__probe.latest().w, __probe.latest().h]")
     assert frame == [drawable_w, drawable_h], "%s: frames of %r for a %dx%d drawable" % (name, frame, drawable_w, drawable_h)
 
-    k = expected_scale(ratio, css_h)
+    k = ws.expected_scale(ratio, css_h)
 
     # The caption's P gives the scale the program chose.
     def caption():

@@ -288,6 +288,16 @@ def key_tables():
     return {"keys": keys}
 
 
+def expected_scale(ratio, css_height):
+    """The page's scale k, stated as the smallest whole number that meets both
+    bounds: at least the pixel ratio, and at least floor(box CSS height / 1080)
+    CSS px to a texel."""
+    k = 1
+    while k / ratio < 1 or k / ratio < css_height // 1080:
+        k += 1
+    return k
+
+
 def open_game(driver, url, page="halvex.html"):
     """Loads the page and installs the frame hook; returns once frames come."""
     driver.get(url + page)

@@ -511,14 +511,8 @@ class Fingers:
 
 
 def page_scale(g):
-    """The page's scale k: the smallest whole number that is at least the
-    pixel ratio and at least floor(box CSS height / 1080) of it."""
-    return g.js("""
-        const r = devicePixelRatio, css = Module.canvas.getBoundingClientRect().height;
-        let k = 1;
-        while (k / r < 1 || k / r < Math.floor(css / 1080)) k++;
-        return k;
-    """)
+    """The page's scale k for the canvas's box as it stands."""
+    return ws.expected_scale(*g.js("return [devicePixelRatio, Module.canvas.getBoundingClientRect().height]"))
 
 
 def speed_text(g, lattice, k):
