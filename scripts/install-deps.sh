@@ -60,8 +60,9 @@ if [ "$choice" = --all ] || [ "$choice" = --web ]; then
   # The browser build (emscripten; acorn for its JavaScript optimiser) and
   # its test in headless chromium through chromedriver.
   add web emscripten node-acorn chromium chromium-driver python3-selenium
-  # The linter of the site's and the backend's JavaScript.
-  add web eslint
+  # The linter of the site's and the backend's JavaScript, with the modules
+  # its default formatter loads (Debian lists them only as Recommends).
+  add web eslint node-chalk node-strip-ansi node-text-table node-js-yaml
   # The one-file page is played in Firefox too, in an X server.
   add web firefox-esr
 fi
