@@ -151,7 +151,7 @@ void clear_disc(const box_list& boxes, int width, int height, float max_centre_y
     const int steps = 96;
     double best = -1, best_off = 0;
     for (int j = 0; j <= steps; j++) {
-        const double y = max_centre_y * j / steps;
+        const double y = max_centre_y * static_cast<float>(j) / steps;
         for (int i = 0; i <= steps; i++) {
             const double x = fixed_x >= 0 ? fixed_x : static_cast<double>(width) * i / steps;
             double r = std::min({x, width - x, y, height - y});
@@ -192,7 +192,8 @@ void compact_help(help_layout* h, int width, int height) {
     const float list_top = help_margin + 2 * step;
     float best_height = 1e30f;
     for (int n = 1; n <= help_max_columns; n++) {
-        const float column_width = (static_cast<float>(width) - 2 * help_margin - (n - 1) * column_gap) / n;
+        const float gaps = static_cast<float>(n - 1) * column_gap;
+        const float column_width = (static_cast<float>(width) - 2 * help_margin - gaps) / static_cast<float>(n);
         char wrapped[layout_text_size * 2];
         wrap_text(help_key_list, column_width, wrapped, sizeof wrapped);
         const int total = count_lines(wrapped);
@@ -225,13 +226,15 @@ void compact_help(help_layout* h, int width, int height) {
             line = end + 1;
         }
         candidate.columns = column + 1;
-        const float page_bottom = list_top + (tallest + 1) * step + static_cast<float>(current_line_height);
+        const float page_bottom =
+            list_top + static_cast<float>(tallest + 1) * step + static_cast<float>(current_line_height);
         if (page_bottom < best_height) {
             best_height = page_bottom;
             candidate.title = {help_margin, help_margin};
             for (int c = 0; c < candidate.columns; c++)
-                candidate.column[c] = {std::floor(help_margin + c * (column_width + column_gap)), list_top};
-            candidate.press = {help_margin, list_top + (tallest + 1) * step};
+                candidate.column[c] = {std::floor(help_margin + static_cast<float>(c) * (column_width + column_gap)),
+                                       list_top};
+            candidate.press = {help_margin, list_top + static_cast<float>(tallest + 1) * step};
             *h = candidate;
         }
         if (page_bottom <= static_cast<float>(height) - help_margin) break;
@@ -325,14 +328,16 @@ void compact_layout(screen_layout* L, int width, int height) {
     for (const char* goal : {game_goal_text, static_cast<const char*>(tight_goal)}) {
         if (beside >= caption_width) {
             wrap_text(goal, beside, L->goal_text, layout_text_size);
-            const float bottom = goal_top + (count_lines(L->goal_text) - 1) * line_step() + caption_height;
+            const float bottom =
+                goal_top + static_cast<float>(count_lines(L->goal_text) - 1) * line_step() + caption_height;
             if (bottom <= H - static_cast<float>(big_height)) {
                 placed = true;
                 break;
             }
         }
         wrap_text(goal, W, L->goal_text, layout_text_size);
-        if (goal_top + count_lines(L->goal_text) * line_step() + gap + column_height <= column_floor) {
+        const float foot = goal_top + static_cast<float>(count_lines(L->goal_text)) * line_step() + gap + column_height;
+        if (foot <= column_floor) {
             placed = true;
             break;
         }
@@ -347,7 +352,8 @@ void compact_layout(screen_layout* L, int width, int height) {
     }
     // The column at the top right where the caption and goal leave room
     // beside it, else under them.
-    const float goal_bottom = placed ? goal_top + count_lines(L->goal_text) * line_step() : caption_height;
+    const float goal_bottom =
+        placed ? goal_top + static_cast<float>(count_lines(L->goal_text)) * line_step() : caption_height;
     const bool side_by_side = std::max(caption_width, goal_width) + gap + column_width <= W;
     L->caption = {0, 0};
     L->goal = {0, static_cast<float>(2 * current_line_height)};

@@ -61,7 +61,8 @@ int luminosity_colour(int exponent) {
 bool reset_button_hit(int x, int y, int left, int top, float label_width, int line_height) {
     int margin = reset_margin_lines * line_height;
     bool in_band = y >= top - line_height && y < top + 2 * line_height;
-    return in_band && x >= left - margin && x < left + label_width + margin;
+    return in_band && x >= left - margin &&
+           static_cast<float>(x) < static_cast<float>(left) + label_width + static_cast<float>(margin);
 }
 
 // ---- drawing ---------------------------------------------------------------
@@ -114,7 +115,7 @@ void draw_pole_symbols(double strength, int poles) {
         bool north = (i % 2 == 1) != positive;
         float angles[21];
         for (int k = -10; k <= 10; k++)
-            angles[k + 10] = static_cast<float>(theta + static_cast<float>(k * family.half_width) * 0.1);
+            angles[k + 10] = static_cast<float>(theta + static_cast<float>(k) * family.half_width * 0.1);
 
         if (north)
             glColor3f(1.0f, 0.2f, 0.2f);
@@ -177,19 +178,19 @@ void draw_readouts(const beam_state* beam, bool next_lattice_mode) {
     }
 
     struct readout {
-        const char* format;
+        const char* label;
         double value;
         float y;
     };
     const float top = layout.readout_y;
     const readout readouts[4] = {
-        {"Quadrupole: %.2f", beam->quad_strength, top + readout_rows[0]},
-        {"Sextupole: %.2f", beam->sextupole_strength, top + readout_rows[1]},
-        {"Octupole: %.2f", beam->octupole_strength, top + readout_rows[2]},
-        {"Solenoid: %.2f", beam->solenoid_strength, top + readout_rows[3]},
+        {"Quadrupole", beam->quad_strength, top + readout_rows[0]},
+        {"Sextupole", beam->sextupole_strength, top + readout_rows[1]},
+        {"Octupole", beam->octupole_strength, top + readout_rows[2]},
+        {"Solenoid", beam->solenoid_strength, top + readout_rows[3]},
     };
     for (const readout& r : readouts) {
-        std::snprintf(text_buffer, readout_text_size, r.format, r.value);
+        std::snprintf(text_buffer, readout_text_size, "%s: %.2f", r.label, r.value);
         draw_text_at(right_column_x(text_buffer), r.y, text_buffer, readout_colour(r.value));
     }
 }
@@ -227,7 +228,8 @@ void draw_loss_and_reset(beam_state* beam) {
             // Off the button, so the next frame's beam is not reset again at once.
             set_cursor_pos(screen_width / 2, screen_height / 2);
         }
-        draw_text_at(static_cast<float>(left), top, "Reset", fired || beam->count == 0 ? 0xFFFFFF : 0x800000);
+        draw_text_at(static_cast<float>(left), static_cast<float>(top), "Reset",
+                     fired || beam->count == 0 ? 0xFFFFFF : 0x800000);
     }
     select_default_font();
 }

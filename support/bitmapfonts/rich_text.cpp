@@ -24,7 +24,8 @@ rich_element next_element(const uint8_t* p, const uint8_t* end) {
         return {glyph == '\n' ? rich_kind::new_line : rich_kind::glyph, 3, glyph, 0};
     }
     case text_command_byte: {
-        uint32_t payload = p[2] | (p[3] << 8) | (p[4] << 16) | (static_cast<uint32_t>(p[5]) << 24);
+        uint32_t payload = static_cast<uint32_t>(p[2]) | (static_cast<uint32_t>(p[3]) << 8) |
+                           (static_cast<uint32_t>(p[4]) << 16) | (static_cast<uint32_t>(p[5]) << 24);
         return {rich_kind::command, 6, p[1], payload};
     }
     case '\n': return {rich_kind::new_line, 1, '\n', 0};

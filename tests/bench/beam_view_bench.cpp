@@ -37,7 +37,7 @@ struct full_beam {
         std::mt19937 random(7);
         std::normal_distribution<double> position(0, 0.01), angle(0, 0.002);
         std::uniform_real_distribution<double> spread(0.85, 1.15);
-        for (int i = 0; i < max_particles; ++i)
+        for (size_t i = 0; i < x.size(); ++i)
             x[i] = position(random), y[i] = position(random), xp[i] = angle(random), yp[i] = angle(random),
             momentum[i] = spread(random);
         beam.x = x.data(), beam.y = y.data(), beam.xp = xp.data(), beam.yp = yp.data();

@@ -125,7 +125,7 @@ void BM_simulation_frame(benchmark::State& state) {
     b.beam.step = 1e-9;
     b.beam.space_charge_on = true;
     if (state.range(0)) {
-        for (int i = 0; i < max_particles; i++) b.x[i] *= 1e-3, b.y[i] *= 1e-3;
+        for (size_t i = 0; i < b.x.size(); i++) b.x[i] *= 1e-3, b.y[i] *= 1e-3;
     }
     for (auto _ : state) {
         apply_space_charge(&b.beam);

@@ -27,7 +27,7 @@ struct frame {
     std::vector<uint8_t> pixels;
     // Screen coordinates: y grows downward from the top row.
     rgb at(int x, int y) const {
-        const uint8_t* p = &pixels[(static_cast<size_t>(height - 1 - y) * width + x) * 3];
+        const uint8_t* p = &pixels[static_cast<size_t>(((height - 1 - y) * width + x) * 3)];
         return {p[0], p[1], p[2]};
     }
 };
@@ -83,7 +83,7 @@ struct beam_fixture : gl_window {
         sprite = texture;
     }
     // Places particle i so that it lands on screen pixel (px, py).
-    void place(int i, int px, int py) {
+    void place(size_t i, int px, int py) {
         x[i] = (px + 0.5 - view_centre_x) / view_scale;
         y[i] = (py + 0.5 - view_centre_y) / view_scale;
     }
@@ -159,9 +159,10 @@ TEST_F(beam_view, spread_colours_points_and_trails_by_momentum) {
     } cases[] = {{0.864, {255, 0, 0}}, {1.0, {0, 255, 0}}, {1.136, {0, 0, 255}}, {0.5, {40, 0, 0}}};
     int n = 0;
     for (const auto& c : cases) {
-        place(n, 100 + 100 * n, 300);
-        yp[n] = 0.5;  // trails reach 10 pixels up
-        momentum[n] = c.p;
+        const auto i = static_cast<size_t>(n);
+        place(i, 100 + 100 * n, 300);
+        yp[i] = 0.5;  // trails reach 10 pixels up
+        momentum[i] = c.p;
         ++n;
     }
     beam.count = n;

@@ -35,7 +35,8 @@ std::vector<uint8_t> read_file(const fs::path& name) {
 }
 
 uint32_t big_endian_u32(const std::vector<uint8_t>& b, size_t at) {
-    return static_cast<uint32_t>(b[at]) << 24 | b[at + 1] << 16 | b[at + 2] << 8 | b[at + 3];
+    return static_cast<uint32_t>(b[at]) << 24 | static_cast<uint32_t>(b[at + 1]) << 16 |
+           static_cast<uint32_t>(b[at + 2]) << 8 | b[at + 3];
 }
 
 void expect_png_of_screen_size(const fs::path& name) {
@@ -119,7 +120,7 @@ TEST_F(capture, bmp_holds_the_frame_as_gl_reads_it) {
     EXPECT_EQ(first_row[0], 0);
 
     // The padding byte of every row is zero, not left-over memory.
-    for (int row = 0; row < height; ++row) ASSERT_EQ(bmp[54 + stride * row + 3 * width], 0) << "row " << row;
+    for (size_t row = 0; row < height; ++row) ASSERT_EQ(bmp[54 + stride * row + 3 * width], 0) << "row " << row;
 }
 
 TEST_F(capture, screenshot_is_named_by_the_clock_and_converted) {

@@ -189,7 +189,7 @@ int text_pixels(const std::filesystem::path& bmp, int colour) {
     int n = 0;
     for (size_t p = 54; p + 2 < b.size(); p += 3) {
         bool match = true;
-        for (int c = 0; c < 3; c++) match = match && (wanted[c] ? b[p + c] >= 64 : b[p + c] == 0);
+        for (size_t c = 0; c < 3; c++) match = match && (wanted[c] ? b[p + c] >= 64 : b[p + c] == 0);
         n += match;
     }
     return n;

@@ -91,7 +91,7 @@ struct picture {
     int lit(int x, int y) const {
         const int bx = x, by = height - 1 - y;
         if (bx < 0 || by < 0 || bx >= width + margin || by >= height + margin) return 0;
-        const uint8_t* p = &pixels[(static_cast<size_t>(by) * (width + margin) + bx) * 3];
+        const uint8_t* p = &pixels[static_cast<size_t>((by * (width + margin) + bx) * 3)];
         return p[0] | p[1] | p[2];
     }
     bool axis(int x, int y) const;
@@ -99,7 +99,7 @@ struct picture {
 
 bool picture::axis(int x, int y) const {
     const int bx = x, by = height - 1 - y;
-    const uint8_t* p = &pixels[(static_cast<size_t>(by) * (width + margin) + bx) * 3];
+    const uint8_t* p = &pixels[static_cast<size_t>((by * (width + margin) + bx) * 3)];
     return p[0] == 128 && p[1] == 128 && p[2] == 128;
 }
 
@@ -108,7 +108,7 @@ picture read_picture() {
     picture p;
     p.width = screen_width;
     p.height = screen_height;
-    p.pixels.resize(static_cast<size_t>(p.width + margin) * (p.height + margin) * 3);
+    p.pixels.resize(static_cast<size_t>((p.width + margin) * (p.height + margin) * 3));
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, p.width + margin, p.height + margin, GL_RGB, GL_UNSIGNED_BYTE, p.pixels.data());
     return p;
@@ -233,24 +233,24 @@ TEST_F(layout_screens, texts_clear_the_pipe_stay_on_the_screen_and_apart) {
         }
 
         // Each group alone, then the union, to find texts over each other.
-        std::vector<std::vector<bool>> covered(text_groups);
-        std::vector<int> overlap_with(text_groups, 0);
+        std::vector<bool> covered[text_groups];
         for (int g = 0; g < text_groups; g++) {
             use_screen(s);
             beam_state b = every_text();
             draw_text_group(g, &b);
             picture p = read_picture();
             EXPECT_EQ(lit_outside(p, s), 0) << "group " << g << " runs off the screen";
-            covered[g].resize(static_cast<size_t>(s.width) * s.height);
+            covered[g].resize(static_cast<size_t>(s.width * s.height));
             for (int y = 0; y < s.height; y++)
-                for (int x = 0; x < s.width; x++) covered[g][static_cast<size_t>(y) * s.width + x] = p.lit(x, y) != 0;
+                for (int x = 0; x < s.width; x++) covered[g][static_cast<size_t>(y * s.width + x)] = p.lit(x, y) != 0;
         }
         if (s.compact) {
             // The compact placement keeps every group apart.
             for (size_t i = 0; i < covered[0].size(); i++) {
                 int groups = 0;
                 for (int g = 0; g < text_groups; g++) groups += covered[g][i];
-                EXPECT_LE(groups, 1) << "at " << i % s.width << ", " << i / s.width;
+                const auto w = static_cast<size_t>(s.width);
+                EXPECT_LE(groups, 1) << "at " << i % w << ", " << i / w;
                 if (groups > 1) break;
             }
         }

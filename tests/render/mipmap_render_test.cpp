@@ -49,7 +49,7 @@ level read_level(int n) {
     level l;
     glGetTexLevelParameteriv(GL_TEXTURE_2D, n, GL_TEXTURE_WIDTH, &l.width);
     glGetTexLevelParameteriv(GL_TEXTURE_2D, n, GL_TEXTURE_HEIGHT, &l.height);
-    l.rgba.resize(static_cast<size_t>(l.width > 0 ? l.width : 0) * (l.height > 0 ? l.height : 0) * 4);
+    l.rgba.resize(static_cast<size_t>((l.width > 0 ? l.width : 0) * (l.height > 0 ? l.height : 0) * 4));
     if (!l.rgba.empty()) glGetTexImage(GL_TEXTURE_2D, n, GL_RGBA, GL_UNSIGNED_BYTE, l.rgba.data());
     return l;
 }
@@ -64,7 +64,7 @@ void expect_levels(uint8_t alpha, int tolerance) {
     ASSERT_EQ(two.height, 1);
     EXPECT_EQ(three.width, 0);
     const int red[4] = {25, 45, 105, 125};
-    for (int i = 0; i < 4; ++i) {
+    for (size_t i = 0; i < 4; ++i) {
         EXPECT_LE(std::abs(one.rgba[4 * i] - red[i]), tolerance) << "level 1 pixel " << i;
         EXPECT_EQ(one.rgba[4 * i + 2], 200) << "level 1 pixel " << i;
         EXPECT_EQ(one.rgba[4 * i + 3], alpha) << "level 1 pixel " << i;

@@ -49,7 +49,7 @@ struct frame {
     // Screen coordinates: y grows downward from the top row.
     rgb at(int x, int y) const {
         if (x < 0 || y < 0 || x >= w || y >= height) return black;
-        const uint8_t* p = &pixels[(static_cast<size_t>(height - 1 - y) * w + x) * 3];
+        const uint8_t* p = &pixels[static_cast<size_t>(((height - 1 - y) * w + x) * 3)];
         return {p[0], p[1], p[2]};
     }
     // Pixels of exactly colour c in the box [x0, x1] x [y0, y1].
@@ -193,7 +193,8 @@ TEST_F(screens, pole_labels_read_n_on_north_faces_and_s_on_south_faces) {
         for (int q = 0; q < 16; q++) {
             glClearColor(0.2f, 0.2f, 0.2f, 0);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-            draw_text_at(100 + 0.25f * (q % 4), 100 + 0.25f * (q / 4), names[k], 0xFFFFFF);
+            const float left = 100 + 0.25f * static_cast<float>(q % 4), top = 100 + 0.25f * static_cast<float>(q / 4);
+            draw_text_at(left, top, names[k], 0xFFFFFF);
             frame f = read_frame();
             std::vector<int> light;
             for (int y = 99; y < 99 + cell; y++)
@@ -618,7 +619,7 @@ TEST_F(screens, lattice_texts_say_the_element_speed_distance_and_superperiod) {
 
 struct particles {
     std::vector<double> x, y, xp, yp, momentum;
-    explicit particles(int n) : x(n), y(n), xp(n), yp(n), momentum(n, 1.0) {}
+    explicit particles(size_t n) : x(n), y(n), xp(n), yp(n), momentum(n, 1.0) {}
     void draw(int count, bool highlight, double spread) {
         const double s = width / (1.5 * view_aspect);
         draw_phase_space_panel(x.data(), y.data(), xp.data(), yp.data(), momentum.data(), count, highlight, s,

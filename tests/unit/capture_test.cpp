@@ -49,9 +49,10 @@ TEST(png_name, replaces_the_extension_or_appends_one) {
 }
 
 uint32_t u32(const std::vector<uint8_t>& b, size_t at) {
-    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
+    return b[at] | static_cast<uint32_t>(b[at + 1]) << 8 | static_cast<uint32_t>(b[at + 2]) << 16 |
+           static_cast<uint32_t>(b[at + 3]) << 24;
 }
-uint32_t u16(const std::vector<uint8_t>& b, size_t at) { return b[at] | b[at + 1] << 8; }
+uint32_t u16(const std::vector<uint8_t>& b, size_t at) { return b[at] | static_cast<uint32_t>(b[at + 1]) << 8; }
 
 struct temp_folder : ::testing::Test {
     std::filesystem::path dir;
@@ -75,7 +76,7 @@ TEST_F(write_bmp_test, header_and_padded_rows_read_back) {
         ASSERT_EQ(texture_stride(c.width, 3), c.stride);
         // Every byte distinct from its neighbours, padding included, so a
         // shifted or reordered row shows.
-        std::vector<uint8_t> pixels(static_cast<size_t>(c.stride) * c.height);
+        std::vector<uint8_t> pixels(static_cast<size_t>(c.stride * c.height));
         for (size_t k = 0; k < pixels.size(); ++k) pixels[k] = static_cast<uint8_t>(k * 7 + 1);
         std::string name = (dir / "frame.bmp").string();
         write_bmp(pixels.data(), c.width, c.height, name.c_str(), 0);

@@ -223,8 +223,8 @@ TEST_F(Controls, HighlightSwapsADrawnParticleIntoPlaceZero) {
         return static_cast<double>((state >> 16) & 0x7FFF);
     };
     double a = draw(), b = draw();
-    int j = static_cast<int>(std::floor(beam.count / 32768.0 * (a / 32768.0 + b)));
-    ASSERT_GT(j, 0);
+    const auto j = static_cast<size_t>(std::floor(beam.count / 32768.0 * (a / 32768.0 + b)));
+    ASSERT_GT(j, 0u);
     double xj = x[j], mj = momentum[j];
 
     press('H');

@@ -49,7 +49,7 @@ struct beam_storage {
         beam.yp = yp.data();
         beam.momentum = momentum.data();
     }
-    particle at(int i) const { return {x[i], y[i], xp[i], yp[i], momentum[i]}; }
+    particle at(size_t i) const { return {x[i], y[i], xp[i], yp[i], momentum[i]}; }
 };
 
 void clear_keys() {
@@ -116,7 +116,7 @@ TEST(Distributions, FirstParticlesMatchTheDrawOrder) {
         generate_beam(&store.beam, c.kind);
 
         reference_generator ref{seed};
-        for (int i = 0; i < 5; i++) {
+        for (size_t i = 0; i < 5; i++) {
             double x = 0, y = 0, xp = 0, yp = 0;
             if (c.kind == dist_parallel) {
                 do {
@@ -168,7 +168,7 @@ TEST(Distributions, EveryParticleStaysInsideItsShape) {
             double sxp = lattice ? -0.002313357742 : kind == dist_reset ? 1 / 1500.0 : 1 / 75.0;
             double syp = lattice ? 0.004573547238 : sxp;
             int outside = 0;
-            for (int i = 0; i < max_particles; i++) {
+            for (size_t i = 0; i < max_particles; i++) {
                 particle q = store.at(i);
                 ASSERT_EQ(q.p, 1.0);  // no spread: exactly 1
                 double u = q.x / sx, v = q.y / sy, up = q.xp / sxp, vp = q.yp / syp;
@@ -204,16 +204,16 @@ TEST(Distributions, MomentumSpreadAlternatesAndRedrawsOnlyLiveParticles) {
     toggle_momentum_spread(&store.beam);
     EXPECT_EQ(store.beam.momentum_spread, 0.15);
     reference_generator ref{seed};
-    for (int i = 4; i >= 0; i--) EXPECT_EQ(store.momentum[i], ref.pm1() * 0.15 + 1) << "particle " << i;
+    for (size_t i = 5; i-- > 0;) EXPECT_EQ(store.momentum[i], ref.pm1() * 0.15 + 1) << "particle " << i;
     EXPECT_EQ(store.momentum[5], 3.0);
 
     toggle_momentum_spread(&store.beam);
     EXPECT_EQ(store.beam.momentum_spread, 0.0);
-    for (int i = 0; i < 5; i++) EXPECT_EQ(store.momentum[i], 1.0);
+    for (size_t i = 0; i < 5; i++) EXPECT_EQ(store.momentum[i], 1.0);
 
     store.beam.momentum_spread = 0.15;
     generate_beam(&store.beam, dist_gaussian);
-    for (int i = 0; i < max_particles; i++) {
+    for (size_t i = 0; i < max_particles; i++) {
         ASSERT_GE(store.momentum[i], 0.85);
         ASSERT_LT(store.momentum[i], 1.15);
     }
@@ -232,7 +232,7 @@ TEST(Distributions, FodoBeamIsAScaledKvBeamThatKeepsTheMomenta) {
     const double sx = 0.05720499999999999, sxp = 0.010925618390000875;
     const double sy = 0.03579625, syp = 0.017459929461884974;
     reference_generator ref{seed};
-    for (int i = 0; i < 3; i++) {
+    for (size_t i = 0; i < 3; i++) {
         double x, y, xp, yp;
         float sum;
         do {
@@ -245,7 +245,7 @@ TEST(Distributions, FodoBeamIsAScaledKvBeamThatKeepsTheMomenta) {
         EXPECT_NEAR(store.xp[i], xp * sxp / root, 1e-15);
         EXPECT_NEAR(store.yp[i], yp * syp / root, 1e-15);
     }
-    for (int i = 0; i < max_particles; i++) {
+    for (size_t i = 0; i < max_particles; i++) {
         double u = store.x[i] / sx, v = store.y[i] / sy, up = store.xp[i] / sxp, vp = store.yp[i] / syp;
         ASSERT_NEAR(u * u + v * v + up * up + vp * vp, 1.0, 1e-6);
     }

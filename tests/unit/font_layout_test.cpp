@@ -64,7 +64,7 @@ TEST(FontLayout, OneRowFontIsLineHeightTall) {
 
 TEST(FontLayout, RowBreaksCountTheTrailingGap) {
     // line_height 20, gap 5, limit 2048: a 251-wide glyph with its gap takes 256.
-    auto repeat = [](int n, entry e) { return std::vector<entry>(n, e); };
+    auto repeat = [](size_t n, entry e) { return std::vector<entry>(n, e); };
     auto join = [](std::vector<entry> a, const std::vector<entry>& b) {
         a.insert(a.end(), b.begin(), b.end());
         return a;
@@ -189,7 +189,7 @@ TEST(FontLayout, DigitRelevellingTouchesOnlyDigitRectangles) {
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
             for (int b = 0; b < 4; ++b) {
-                const size_t i = (static_cast<size_t>(y) * w + x) * 4 + b;
+                const size_t i = static_cast<size_t>((y * w + x) * 4 + b);
                 if (x < 2 || x > 3) {
                     ASSERT_EQ(level[i], before[i]) << x << "," << y;
                     continue;
@@ -237,7 +237,8 @@ TEST(EmbeddedFonts, BlobsFollowTheirRules) {
             ASSERT_LE(offset + 2, f.length);
             const int w = f.blob[offset], h = f.blob[offset + 1];
             const unsigned char* pixels = f.blob + offset + 2;
-            ASSERT_LE(offset + 2 + w * h, f.length) << code;
+            const auto area = static_cast<uint32_t>(w * h);
+            ASSERT_LE(offset + 2 + area, f.length) << code;
             if (h > tallest) tallest = h;
             std::set<int> used(pixels, pixels + w * h);
             const bool caption = f.tallest == 20;
@@ -265,7 +266,7 @@ TEST(EmbeddedFonts, BlobsFollowTheirRules) {
                 EXPECT_EQ(h, 1) << code;
                 EXPECT_EQ(used, std::set<int>{1}) << code;
             }
-            offset += 2 + w * h;
+            offset += 2 + area;
         }
         EXPECT_EQ(code, 256);
         EXPECT_EQ(offset, f.length);

@@ -35,7 +35,7 @@ TEST(BoxFilter, RoundsHalfUp) {
 }
 
 std::vector<std::pair<int, int>> chain_sizes(int width, int height) {
-    std::vector<uint8_t> pixels(static_cast<size_t>(texture_stride(width, 4)) * height);
+    std::vector<uint8_t> pixels(static_cast<size_t>(texture_stride(width, 4) * height));
     std::vector<std::pair<int, int>> sizes;
     mip_step step{width, height, width > 1 || height > 1};
     while (step.more) {
@@ -69,9 +69,10 @@ TEST(BoxFilter, InPlaceWithPaddedRowsMatchesASeparateCopy) {
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 3; ++x)
             for (int k = 0; k < c; ++k) {
-                auto at = [&](int sx, int sy) { return source[sy * stride + sx * c + k]; };
+                auto at = [&](int sx, int sy) { return source[static_cast<size_t>(sy * stride + sx * c + k)]; };
                 int sum = at(2 * x, 2 * y) + at(2 * x + 1, 2 * y) + at(2 * x, 2 * y + 1) + at(2 * x + 1, 2 * y + 1);
-                EXPECT_EQ(buffer[y * dest_stride + x * c + k], (sum + 2) / 4) << x << "," << y << "," << k;
+                const auto i = static_cast<size_t>(y * dest_stride + x * c + k);
+                EXPECT_EQ(buffer[i], (sum + 2) / 4) << x << "," << y << "," << k;
             }
 }
 

@@ -40,7 +40,7 @@ struct small_beam {
         beam.step = step;
         beam.scraper_position = 0.03;
     }
-    particle at(int i) const { return {x[i], y[i], xp[i], yp[i], momentum[i]}; }
+    particle at(size_t i) const { return {x[i], y[i], xp[i], yp[i], momentum[i]}; }
 };
 
 const double inf = std::numeric_limits<double>::infinity();
@@ -54,7 +54,7 @@ TEST(TrackStep, WithoutMagnetsAStepIsAPureDrift) {
     track_step(&b.beam);
     ASSERT_EQ(b.beam.count, 3);
     double sx2 = 0, sy2 = 0;
-    for (int i = 0; i < 3; i++) {
+    for (size_t i = 0; i < 3; i++) {
         particle q = b.at(i);
         EXPECT_EQ(q.xp, before[i].xp);
         EXPECT_EQ(q.yp, before[i].yp);

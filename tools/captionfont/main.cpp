@@ -34,7 +34,7 @@ bool has_font_glyph(int code) {
 
 void put_box(std::vector<unsigned char>& blob, unsigned char inside) {
     std::vector<unsigned char> pixels(15, red);
-    for (int r = 1; r < 4; ++r) pixels[r * 3 + 1] = inside;
+    for (size_t r = 1; r < 4; ++r) pixels[r * 3 + 1] = inside;
     append_glyph_entry(blob, 3, 5, pixels);
 }
 
@@ -43,7 +43,7 @@ bool put_glyph(std::vector<unsigned char>& blob, FT_Face face, int code) {
     const FT_GlyphSlot slot = face->glyph;
     const FT_Bitmap& bitmap = slot->bitmap;
     const int ink_left = slot->bitmap_left < 0 ? 0 : slot->bitmap_left;
-    const int advance = static_cast<int>(std::lround(slot->advance.x / 64.0)) - letter_gap;
+    const int advance = static_cast<int>(std::lround(static_cast<double>(slot->advance.x) / 64.0)) - letter_gap;
     int width = ink_left + static_cast<int>(bitmap.width);
     if (advance > width) width = advance;
     if (width < min_width) width = min_width;
@@ -59,13 +59,13 @@ bool put_glyph(std::vector<unsigned char>& blob, FT_Face face, int code) {
             const int x = ink_left + static_cast<int>(c);
             const unsigned char coverage = bitmap.buffer[r * static_cast<unsigned>(bitmap.pitch) + c];
             if (x >= width || coverage == 0) continue;
-            cell[static_cast<size_t>(y) * width + x] =
+            cell[static_cast<size_t>(y * width + x)] =
                 static_cast<unsigned char>(grey_first + std::lround(coverage / 255.0 * 22.0));
             if (y > lowest) lowest = y;
         }
     }
     const int height = lowest < short_height ? short_height : tall_height;
-    cell.resize(static_cast<size_t>(width) * height);
+    cell.resize(static_cast<size_t>(width * height));
     append_glyph_entry(blob, static_cast<uint32_t>(width), static_cast<uint32_t>(height), cell);
     return true;
 }

@@ -34,8 +34,8 @@ struct glyph {
     std::exit(1);
 }
 
-std::vector<int> parse_codes(const std::string& list, const std::string& where) {
-    std::vector<int> codes;
+std::vector<size_t> parse_codes(const std::string& list, const std::string& where) {
+    std::vector<size_t> codes;
     std::stringstream items(list);
     std::string item;
     while (std::getline(items, item, ',')) {
@@ -48,7 +48,7 @@ std::vector<int> parse_codes(const std::string& list, const std::string& where) 
             fail(where, "bad code list '" + list + "'");
         }
         if (first < 0 || last > 255 || first > last) fail(where, "codes out of range in '" + list + "'");
-        for (int c = first; c <= last; ++c) codes.push_back(c);
+        for (int c = first; c <= last; ++c) codes.push_back(static_cast<size_t>(c));
     }
     return codes;
 }
@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
     std::array<int, 256> key;
     key.fill(-1);
     std::array<glyph, 256> glyphs;
-    std::vector<int> open;  // codes of the glyph block being read
+    std::vector<size_t> open;  // codes of the glyph block being read
     int declared_height = -1;
     std::string line;
     for (int number = 1; std::getline(in, line); ++number) {
@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
             std::string list;
             words >> list;
             open = parse_codes(list, where);
-            for (int c : open) {
+            for (size_t c : open) {
                 if (glyphs[c].defined) fail(where, "code " + std::to_string(c) + " given twice");
                 glyphs[c].defined = true;
             }
@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
         if (open.empty()) fail(where, "pixel row outside a glyph");
         for (char ch : line)
             if (key[static_cast<unsigned char>(ch)] < 0) fail(where, std::string("no key for '") + ch + "'");
-        for (int c : open) {
+        for (size_t c : open) {
             glyph& g = glyphs[c];
             if (!g.rows.empty() && static_cast<int>(line.size()) != g.width) fail(where, "rows of unequal width");
             g.width = static_cast<int>(line.size());
@@ -114,7 +114,7 @@ int main(int argc, char** argv) {
 
     std::vector<unsigned char> blob;
     int tallest = 0;
-    for (int c = 0; c < 256; ++c) {
+    for (size_t c = 0; c < glyphs.size(); ++c) {
         const glyph& g = glyphs[c];
         if (!g.defined || g.rows.empty()) fail(argv[1], "code " + std::to_string(c) + " has no glyph");
         if (g.width > static_cast<int>(largest_glyph_side) || g.rows.size() > largest_glyph_side)

@@ -98,8 +98,9 @@ const char usage[] =
 }
 
 // The whole text as a whole number (sign allowed, blanks not), within [low, high].
-long whole_number(const std::string& option, const std::string& text, long low, long high) {
-    long value = 0;
+// long long: long is 32 bits on Windows, too narrow for an unsigned seed's range.
+long long whole_number(const std::string& option, const std::string& text, long long low, long long high) {
+    long long value = 0;
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (text.empty() || end != text.data() + text.size() || error == std::errc::invalid_argument)
         bad_argument(option, text, "not a whole number");
@@ -111,7 +112,7 @@ long whole_number(const std::string& option, const std::string& text, long low, 
 frame_file parse_frame_file(const std::string& option, const std::string& arg) {
     size_t eq = arg.find('=');
     if (eq == std::string::npos || eq + 1 == arg.size()) bad_argument(option, arg, "not FRAME=FILE");
-    long frame = whole_number(option, arg.substr(0, eq), 0, std::numeric_limits<long>::max());
+    long frame = static_cast<long>(whole_number(option, arg.substr(0, eq), 0, std::numeric_limits<long>::max()));
     return {frame, absolute_path(arg.substr(eq + 1))};
 }
 
@@ -137,7 +138,7 @@ options parse_options(int argc, char** argv) {
             o.random_keys = true;
             o.seed = static_cast<unsigned>(whole_number(a, value(), 0, std::numeric_limits<unsigned>::max()));
         } else if (a == "--frames") {
-            o.frames = whole_number(a, value(), 1, 100000000);
+            o.frames = static_cast<long>(whole_number(a, value(), 1, 100000000));
         } else if (a == "--frame-time") {
             std::string v = value();
             auto [end, error] = std::from_chars(v.data(), v.data() + v.size(), o.frame_time);
@@ -213,7 +214,7 @@ std::vector<script_event> random_script(unsigned seed, uint32_t ticks, bool touc
     std::vector<script_event> events;
     for (uint32_t t = 0; t < ticks; t++) {
         double c = chance(rng);
-        uint8_t key = keys[pick(rng)];
+        uint8_t key = keys[static_cast<size_t>(pick(rng))];
         if (c < 0.04) {
             events.push_back({t, script_action::press, key, 0, 0, 0});
             if (key == vk::f1) events.push_back({t + hold(rng), script_action::press, vk::space, 0, 0, 0});

@@ -195,7 +195,8 @@ const matrix& combined() {
 }
 
 texture_record* texture(int name) {
-    return name > 0 && static_cast<size_t>(name) < gl.textures.size() ? &gl.textures[name] : nullptr;
+    const auto index = static_cast<size_t>(name);
+    return name > 0 && index < gl.textures.size() ? &gl.textures[index] : nullptr;
 }
 
 bool same(const draw_state& a, const draw_state& b) {
@@ -606,7 +607,7 @@ void glReadPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format
     const int red = format == GL_BGR ? 2 : 0, blue = 2 - red;
     const uint8_t* in = rgba.data();
     for (int row = 0; row < height; ++row) {
-        uint8_t* out = static_cast<uint8_t*>(pixels) + row * stride;
+        uint8_t* out = static_cast<uint8_t*>(pixels) + static_cast<size_t>(row) * stride;
         for (int i = 0; i < width; ++i, in += 4, out += components) {
             out[red] = in[0];
             out[1] = in[1];
