@@ -148,14 +148,16 @@ TEST(Win32Clock, CounterHasAFrequencyAndNeverGoesBack) {
 }
 
 // The program's window, 64 x 48, opened once: its class registers once a
-// process. It exists, and takes messages, even where no GL pixel format can
-// be had.
+// process. Its title names this process, as the tests run side by side and
+// each must find its own window. It exists, and takes messages, even where no
+// GL pixel format can be had.
 HWND test_window() {
     static const HWND window = [] {
-        window_step opened = backend_open_window("message test", nullptr, 0, 0, 64, 48);
+        const std::string title = "message test " + std::to_string(GetCurrentProcessId());
+        window_step opened = backend_open_window(title.c_str(), nullptr, 0, 0, 64, 48);
         EXPECT_NE(opened, window_step::register_class);
         EXPECT_NE(opened, window_step::create_window);
-        return FindWindowA("OpenGL WinClass", "message test");
+        return FindWindowA("OpenGL WinClass", title.c_str());
     }();
     return window;
 }
