@@ -27,9 +27,11 @@ if want main; then
   cmake --build build -j"$jobs"
   (cd build && ctest --output-on-failure -j"$jobs")
   echo "== the null backend, headless"
-  cmake -S . -B build-null -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHALVEX_BACKEND=null -DHALVEX_TESTS=OFF \
-    -DHALVEX_WERROR=ON >/dev/null
-  cmake --build build-null -j"$jobs" --target halvex
+  cmake -S . -B build-null -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHALVEX_BACKEND=null -DHALVEX_TESTS=ON \
+    -DHALVEX_BENCH=OFF -DHALVEX_WERROR=ON >/dev/null
+  # The program and its backend's own test; the suite itself ran in the build above.
+  cmake --build build-null -j"$jobs" --target halvex backend_null_test
+  build-null/tests/backend_null_test
   # No display: the version is answered, and a run ends at once, quietly.
   [ "$(build-null/app/halvex --version | head -n 1)" = "halvex $(sed -n 's/^project(halvex VERSION \([^ ]*\) .*/\1/p' CMakeLists.txt)" ]
   rm -rf build-null/run && mkdir build-null/run

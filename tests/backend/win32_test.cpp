@@ -2,7 +2,7 @@
 // program directly with arguments that survive the C runtime's command-line
 // parsing, its exit status, the program search, the program's folder as the
 // working directory (a drive root included), the user's known folders, file
-// deletion and the counter; the window's focus messages; the program's
+// deletion and the counter; the window's focus and DPI messages; the program's
 // output sent to a file while it attaches to a console; and the touch screen
 // decoded from the digitizer flags.
 #include <gtest/gtest.h>
@@ -16,7 +16,9 @@
 
 #include "support/gfx_opengl/backend.h"
 #include "support/gfx_opengl/internal.h"
+#include "support/gfx_opengl/scale.h"
 #include "support/gfx_opengl/services.h"
+#include "support/gfx_opengl/window.h"
 
 namespace {
 
@@ -145,20 +147,47 @@ TEST(Win32Clock, CounterHasAFrequencyAndNeverGoesBack) {
     EXPECT_EQ(platform_thread_id(), GetCurrentThreadId());
 }
 
+// The program's window, 64 x 48, opened once: its class registers once a
+// process. Its title names this process, as the tests run side by side and
+// each must find its own window. It exists, and takes messages, even where no
+// GL pixel format can be had.
+HWND test_window() {
+    static const HWND window = [] {
+        const std::string title = "message test " + std::to_string(GetCurrentProcessId());
+        window_step opened = backend_open_window(title.c_str(), nullptr, 0, 0, 64, 48);
+        EXPECT_NE(opened, window_step::register_class);
+        EXPECT_NE(opened, window_step::create_window);
+        return FindWindowA("OpenGL WinClass", title.c_str());
+    }();
+    return window;
+}
+
 // The window's focus messages reach the neutral input as what they are:
 // losing the focus marks the window for minimising (and the pump lets go of
-// every key), gaining it back ends that. The window exists, and takes
-// messages, even where no GL pixel format can be had.
+// every key), gaining it back ends that.
 TEST(Win32Window, FocusLostAndGainedReachTheInput) {
-    window_step opened = backend_open_window("focus test", nullptr, 0, 0, 64, 48);
-    ASSERT_NE(opened, window_step::register_class);
-    ASSERT_NE(opened, window_step::create_window);
-    HWND window = FindWindowA("OpenGL WinClass", "focus test");
+    HWND window = test_window();
     ASSERT_NE(window, nullptr);
     for (bool focused : {false, true, false}) {
         SendMessageA(window, focused ? WM_SETFOCUS : WM_KILLFOCUS, 0, 0);
         EXPECT_EQ(int(alt_tab_pending()), focused ? 0 : 1) << (focused ? "focus gained" : "focus lost");
     }
+}
+
+// A new DPI (the display's scale changed, or the window went to another
+// monitor) decides the viewport, and with it the scale, again from the
+// window's client area, which keeps its size.
+TEST(Win32Window, DpiChangeSetsTheViewportAgain) {
+    HWND window = test_window();
+    ASSERT_NE(window, nullptr);
+    RECT client;
+    ASSERT_TRUE(GetClientRect(window, &client));
+    ASSERT_GT(client.right - client.left, 1);
+    set_viewport(1, 1);
+    RECT suggested = client;
+    SendMessageA(window, WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+    EXPECT_EQ(drawable_width, client.right - client.left);
+    EXPECT_EQ(drawable_height, client.bottom - client.top);
 }
 
 // The program's path as Windows names it (a path of the build machine's is on

@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # halvex-replay's pause and kiosk mode.
 # Pause: B pauses and Pause resumes. While paused the particles stay byte for
-# byte as they were, even with a magnet key held; after the resume they go on
-# exactly as a run without the pause does from where it stopped, only later by
-# the frames it was paused.
+# byte as they were, even with a magnet key held and the scraper's arrow key;
+# after the resume they go on exactly as a run without the pause does from
+# where it stopped, only later by the frames it was paused. A beam paused at
+# its focus makes no new collision products.
 # Kiosk mode, on the virtual clock (frames of 1/8 s, so the times add up
 # exactly): Escape and Q do not end the run; 3 minutes with no key, touch or
 # mouse input bring back the start-up state (the CSV's count, distance, speed
 # and mode flags as in frame 0), 2 minutes 59 s do not; the help page left open
-# is left when the idle time is over; Ctrl+Alt+End ends the run.
+# is left when the idle time is over; a key held keeps the idle time from
+# starting; Ctrl+Alt+End ends the run.
 # Usage: replay_pause_kiosk.sh <halvex-replay>
 set -euo pipefail
 replay=$1
@@ -24,10 +26,12 @@ fail() {
 # Frames of 1/64 s, which the clock adds up exactly, so the resumed steps are
 # bit for bit the steps of the run without the pause.
 frame_time=0.015625
-# Both runs squeeze the beam with 4 first; the second pauses at frame 70 and
-# resumes at frame 110 (a press at tick T acts in frame T), holding 5 between.
-printf '20 down 4\n60 up 4\n' >plain.keys
-printf '20 down 4\n60 up 4\n70 press B\n80 down 5\n95 up 5\n110 press PAUSE\n' >paused.keys
+# Both runs put the scraper in and squeeze the beam with 4 first; the second
+# pauses at frame 70 and resumes at frame 110 (a press at tick T acts in frame
+# T), holding 5 and then the left arrow, which moves the scraper, between.
+printf '5 press S\n20 down 4\n60 up 4\n' >plain.keys
+printf '5 press S\n20 down 4\n60 up 4\n70 press B\n80 down 5\n95 up 5\n96 down LEFT\n108 up LEFT\n110 press PAUSE\n' \
+  >paused.keys
 run() { # run <keys> <dumps...>
   local keys=$1 args=()
   shift
@@ -47,16 +51,33 @@ cmp -s plain-130.csv "paused-$((130 + paused_frames)).csv" || fail "after the re
 cmp -s plain-69.csv plain-130.csv && fail "the beam did not move in 60 unpaused frames (the check above proves nothing)"
 [ "$(wc -l <paused-75.csv)" -gt 1000 ] || fail "the paused beam has almost no particles: $(wc -l <paused-75.csv) lines"
 
+# A parallel beam squeezed to its focus in slow motion, paused in the frame
+# after its first collision products came: while it stands still there, the
+# luminosity stays above the products' threshold, and no more come.
+printf '5 press P\n10 down 4\n80 down SHIFT\n186 press B\n' >focus.keys
+timeout 120 "$replay" --keys focus.keys --frames 230 --size 160x90 --dir "$work/out" --csv focus.csv ||
+  fail "halvex-replay focus.keys: status $?"
+# frame, step, luminosity, collision products
+awk -F, 'NR > 1 { print $1, $3, $8, $16 }' focus.csv >focus.rows
+awk '$1 == 185 { came = $4 } $1 >= 186 {
+       if ($2 != 0) { print "frame " $1 " not paused: step " $2; exit 1 }
+       if ($3 < 1e33) { print "frame " $1 ": luminosity " $3 " makes no products even unpaused"; exit 1 }
+       if ($4 > came) { print "frame " $1 ": " $4 " collision products, " came " when paused"; exit 1 }
+     } END { if (!(came > 0)) { print "no collision products before the pause"; exit 1 } }' focus.rows ||
+  fail "collision products while paused at the focus"
+
 # ---- kiosk mode
 frame_time=0.125
 
-# Lattice mode, double speed, space charge and the scraper; Escape and Q; the
-# last input is a mouse move at tick 50. The chord comes long after the reset.
+# Lattice mode, double speed, space charge, the scraper and the pause; Escape
+# and Q; the last input is a mouse move at tick 50. The start-up state is
+# unpaused: its distance grows again. The chord comes long after the reset.
 cat >changed.keys <<'KEYS'
 5 press I
 10 press ADD
 15 press C
 20 press S
+25 press B
 30 press ESCAPE
 40 press Q
 50 mouse 10 10 0
@@ -99,4 +120,15 @@ awk '$2 >= 8 && $2 < 10 { split($3, f, ","); exit !(f[4] == 1) }' help.state || 
 back=$(awk -v s="$start" '$1 > 5 && $3 == s { print $1; exit }' help.state)
 [ -n "$back" ] || fail "the start-up state did not come back after the help page"
 [ "$(wc -l <help.state)" -gt $((back + 100)) ] || fail "the run did not go on after the help page"
+
+# A key held is input all the while it is down: the idle time (10 s, 80
+# frames) starts after frame 199, the last with 4 down, not when it went down.
+printf '3 press I\n5 down 4\n200 up 4\n' >held.keys
+timeout 300 "$replay" --kiosk=10 --keys held.keys --frames 400 --frame-time "$frame_time" --size 160x90 \
+  --dir "$work/out" --csv held.csv 2>err || fail "halvex-replay --kiosk=10 held.keys: status $?: $(cat err)"
+state held.csv >held.state
+start=$(awk 'NR == 1 { print $3 }' held.state)
+back=$(awk -v s="$start" '$1 > 5 && $3 == s { print $2; exit }' held.state)
+[ -n "$back" ] || fail "the start-up state did not come back after 4 was let go"
+[ "$back" -ge 279 ] && [ "$back" -le 280 ] || fail "with 4 held from frame 5 to 199 the reset came at frame $back, not 279"
 echo "pause and kiosk mode checked"

@@ -27,7 +27,7 @@ table=(
   "a 41" "b 42" "c 43" "d 44" "e 45" "f 46" "g 47" "h 48" "i 49" "j 4a" "k 4b" "l 4c" "m 4d"
   "n 4e" "o 4f" "p 50" "r 52" "s 53" "t 54" "u 55" "v 56" "w 57" "x 58" "y 59" "z 5a"
   "1 31" "2 32" "3 33" "4 34" "5 35" "6 36" "7 37" "8 38" "9 39" "0 30" "equal bb" "minus bd"
-  "BackSpace 08" "Tab 09" "Return 0d" "KP_Enter 0d" "F1 70" "space 20"
+  "BackSpace 08" "Tab 09" "Return 0d" "KP_Enter 0d" "Pause 13" "F1 70" "space 20"
   "Prior 21" "Next 22" "End 23" "Home 24" "Left 25" "Up 26" "Right 27" "Down 28" "Insert 2d" "Delete 2e"
   "KP_Insert 60" "KP_End 61" "KP_Down 62" "KP_Next 63" "KP_Left 64" "KP_Begin 65" "KP_Right 66"
   "KP_Home 67" "KP_Up 68" "KP_Prior 69" "KP_Multiply 6a" "KP_Add 6b" "KP_Subtract 6d" "KP_Delete 6e"

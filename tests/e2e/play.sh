@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Plays the real program in a real X server with xdotool, as a person would,
 # and tells the pictures apart from screenshots of the root window: F1 shows
-# the help page and Space returns to the beam; holding 4 squeezes the beam in
+# the help page and Space returns to the beam; the Pause key holds the beam
+# still and lets it go on; holding 4 squeezes the beam in
 # one plane and widens it in the other, and Space makes it round again; I shows the ring map and the lattice
 # texts, the main row's + and - change the speed shown there, and I again leaves; A shows the phase-space panel; Ctrl+S writes a
 # screenshot into the program's folder; Q ends the program with status 0.
@@ -77,6 +78,25 @@ beam_shown() {
 }
 hold_until $bound space shot_then back beam_shown back || fail "no beam after leaving the help page"
 echo "help: key list shown ($seen), Space returned to the beam"
+
+# The keyboard's Pause key: the beam, which moves from frame to frame, holds
+# still while the program goes on drawing (its CPU time grows), under the
+# yellow word at the left; Pause again and it moves on.
+pipe_of() { convert "$work/$1.png" -crop 300x300+490+210 +repage "$work/$1-pipe.png"; }
+pipe_diff() { compare -metric AE "$work/$1-pipe.png" "$work/$2-pipe.png" null: 2>&1 || true; }
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$app_pid/stat"; }
+moved_from() { alive && shot "$2" && pipe_of "$2" && [ "$(pipe_diff "$1" "$2")" -gt 0 ]; }
+shot moving && pipe_of moving
+wait_until $bound moved_from moving moved || fail "the beam did not move before the pause"
+notice_shown() { alive && shot paused && [ "$(count_colour paused '#FFFF00' 300x400+0+0)" -gt 50 ]; }
+hold_until $bound Pause notice_shown || fail "the Pause key did not pause: no notice at the left"
+pipe_of paused
+t0=$(cpu_ticks)
+wait_until $bound eval '[ "$(cpu_ticks)" -gt $((t0 + 20)) ]' || fail "the paused program stopped running"
+shot still && pipe_of still
+[ "$(pipe_diff paused still)" -eq 0 ] || fail "the beam moved while paused: $(pipe_diff paused still) pixels changed"
+hold_until $bound Pause moved_from still resumed || fail "a second Pause did not let the beam move on"
+echo "pause: the Pause key held the beam still and let it go on"
 
 # Holding 4 focuses one plane and defocuses the other, and shows the pole faces.
 squeezed() {

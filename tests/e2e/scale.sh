@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The scale the SDL build picks in a real X server, read from its scale trace
 # (HALVEX_TRACE_SCALE) and checked against the screenshot: at 3840x2160 it is
-# 2 with and without Xft.dpi 192 (set with xrdb), at 1920x1080 it is 1, and
-# at 1920x1080 with Xft.dpi 192 it is 2; HALVEX_SCALE replaces the rule. At
+# 2, at 1920x1080 it is 1, and at 1920x1080, where the height alone gives 1,
+# it is 2 with Xft.dpi 144 (set with xrdb; a ratio between whole numbers) and
+# with Xft.dpi 192; HALVEX_SCALE replaces the rule. At
 # scale 2 the frame covers the whole screen in 2x2 blocks: the help page's
 # text, which nothing moves, has no lit pixel whose 2x2 block is not all one
 # colour.
@@ -53,8 +54,8 @@ help_in_blocks() {
 }
 
 run_case 3840x2160 - "scale: 2 drawable 3840x2160 logical 1920x1080"
-run_case 3840x2160 192 "scale: 2 drawable 3840x2160 logical 1920x1080"
 run_case 1920x1080 - "scale: 1 drawable 1920x1080 logical 1920x1080"
+run_case 1920x1080 144 "scale: 2 drawable 1920x1080 logical 960x540"
 run_case 1920x1080 192 "scale: 2 drawable 1920x1080 logical 960x540"
 run_case 1920x1080 - "scale: 3 drawable 1920x1080 logical 640x360" HALVEX_SCALE=3
 echo "scale.sh: the scale follows the screen, Xft.dpi and HALVEX_SCALE"

@@ -4,7 +4,8 @@
 # (drags and the Reset button), for many frames. Checks from the per-frame
 # figures that the live count stays within 0..10000, the collision list within
 # its bound, the luminosity a number, every live particle finite at a few
-# frames, and (outside sanitizer builds, whose allocator keeps freed memory in
+# frames, the beam never standing still (a random script never pauses), and
+# (outside sanitizer builds, whose allocator keeps freed memory in
 # quarantine) that the resident memory stays flat once the run has warmed up.
 # Run under the ASan/UBSan build, any memory or undefined-behaviour error ends
 # the replay with a non-zero status and fails the soak.
@@ -48,9 +49,10 @@ column() {
 count_col=$(column count)
 products_col=$(column collision_products)
 luminosity_col=$(column luminosity)
+step_col=$(column step)
 peak_col=$(column peak_luminosity)
 rss_col=$(column rss_kb)
-[ -n "$count_col" ] && [ -n "$products_col" ] && [ -n "$rss_col" ] || fail "unexpected CSV header: $header"
+[ -n "$count_col" ] && [ -n "$products_col" ] && [ -n "$step_col" ] && [ -n "$rss_col" ] || fail "unexpected CSV header: $header"
 
 # Each pump of the help page's wait counts as one of the frames, and the CSV
 # numbers frames by pump: a run that went the whole way ends at frame
@@ -58,8 +60,9 @@ rss_col=$(column rss_kb)
 last=$(tail -n 1 "$work/figures.csv" | cut -d, -f1)
 [ "$last" -ge $((frames - 1)) ] || fail "the run ended at frame $last of $frames"
 
-awk -F, -v c="$count_col" -v p="$products_col" -v l="$luminosity_col" -v k="$peak_col" '
+awk -F, -v c="$count_col" -v p="$products_col" -v l="$luminosity_col" -v k="$peak_col" -v s="$step_col" '
   NR == 1 { next }
+  $s + 0 == 0 && !still { print "frame " $1 ": step 0, a random script paused the run"; still = 1; bad = 1 }
   $c !~ /^[0-9]+$/ || $c + 0 > 10000 { print "frame " $1 ": count " $c; bad = 1 }
   $p + 0 > 800 { print "frame " $1 ": " $p " collision products"; bad = 1 }
   tolower($l) ~ /nan/ || tolower($k) ~ /nan/ { print "frame " $1 ": luminosity " $l ", peak " $k; bad = 1 }

@@ -5,8 +5,8 @@
 // shows beyond it (text is drawn with the window's bottom row at the screen's
 // bottom, so the bottom and left edges are checked through the help page's
 // pixel count and the line heights). Checked per screen: no lit text
-// pixel inside the pipe's disc, nothing outside the screen, no two groups of
-// texts over each other, and the help page whole.
+// pixel inside the pipe's disc or within a pixel of its wall, nothing outside
+// the screen, no two groups of texts over each other, and the help page whole.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -177,16 +177,16 @@ void draw_text_group(int group, beam_state* b) {
 }
 constexpr int text_groups = 5;
 
-// Lit pixels strictly inside the pipe's wall, at the beam view's place; the
-// phase-space axes, exactly grey 128, are lines, not text.
+// Lit pixels whose centre lies inside the pipe's wall or less than a pixel
+// beyond its outer edge, at the beam view's place: the wall never touches a
+// text. The phase-space axes, exactly grey 128, are lines, not text.
 int lit_in_disc(const picture& p, bool panel) {
     place_beam_view(panel);
-    const double r = aperture_radius * view_scale * 1.02;
+    const double r = aperture_radius * view_scale * 1.02 + 1;
     int n = 0;
     for (int y = static_cast<int>(view_centre_y - r); y <= view_centre_y + r; y++)
         for (int x = static_cast<int>(view_centre_x - r); x <= view_centre_x + r; x++)
-            if (std::hypot(x + 0.5 - view_centre_x, y + 0.5 - view_centre_y) < r - 1 && p.lit(x, y) &&
-                !p.axis(x, y))
+            if (std::hypot(x + 0.5 - view_centre_x, y + 0.5 - view_centre_y) < r && p.lit(x, y) && !p.axis(x, y))
                 n++;
     return n;
 }
@@ -292,6 +292,35 @@ TEST_F(layout_screens, texts_clear_the_pipe_stay_on_the_screen_and_apart) {
         place_beam_view(false);
         EXPECT_GE(2 * aperture_radius * view_scale, std::min(s.width, s.height) / 5.0);
     }
+}
+
+// A screen's texts and beam view do not depend on the screen before it: the
+// same size reached from one of another width and from one of the same width
+// and another height (the controls toggled on an upright phone, a window
+// dragged taller) gives the same picture.
+TEST_F(layout_screens, a_height_change_alone_lays_the_screen_out_again) {
+    struct drawn {
+        picture texts;
+        int centre_x, centre_y;
+        double scale;
+    };
+    auto draw = [](const screen& s) {
+        use_screen(s);
+        beam_state b = every_text();
+        for (int g = 0; g < text_groups; g++) draw_text_group(g, &b);
+        place_beam_view(false);
+        return drawn{read_picture(), view_centre_x, view_centre_y, view_scale};
+    };
+    const screen other_width{1024, 768, true}, upright{390, 520, true}, taller{390, 844, true};
+    draw(other_width);
+    const drawn fresh = draw(taller);
+    draw(other_width);
+    draw(upright);
+    const drawn after_height_change = draw(taller);
+    EXPECT_EQ(after_height_change.centre_x, fresh.centre_x);
+    EXPECT_EQ(after_height_change.centre_y, fresh.centre_y);
+    EXPECT_EQ(after_height_change.scale, fresh.scale);
+    EXPECT_TRUE(after_height_change.texts.pixels == fresh.texts.pixels) << "the texts are not where they go";
 }
 
 TEST_F(layout_screens, help_page_is_whole_on_every_screen) {

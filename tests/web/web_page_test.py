@@ -266,7 +266,8 @@ def manifest(url):
 
 def markdown_blocks(path):
     """The source's blocks as a reader sees them: (kind, text) for each
-    heading, paragraph and list item, the Markdown's marks taken off."""
+    heading (h1 to h6 by its level), paragraph and list item, the Markdown's
+    marks taken off."""
     blocks, para = [], []
 
     def plain(text):
@@ -286,7 +287,7 @@ def markdown_blocks(path):
             flush()
         elif line.startswith("#"):
             flush()
-            blocks.append(("h", plain(line.lstrip("#").strip())))
+            blocks.append(("h%d" % (len(line) - len(line.lstrip("#"))), plain(line.lstrip("#").strip())))
         elif re.match(r"(-|\d+\.) ", line):
             flush()
             blocks.append(("li", plain(re.sub(r"^(-|\d+\.) ", "", line))))
@@ -299,9 +300,8 @@ def markdown_blocks(path):
 
 
 PANEL_BLOCKS = """
-return Array.from(document.querySelectorAll('#about-text h1, #about-text h2, #about-text h3, #about-text h4,'
-                                            + ' #about-text p, #about-text li'))
-  .map((e) => [/^H/.test(e.tagName) ? 'h' : e.tagName.toLowerCase(), e.textContent.replace(/\\s+/g, ' ').trim()]);
+return Array.from(document.querySelectorAll('#about-text :is(h1, h2, h3, h4, h5, h6, p, li)'))
+  .map((e) => [e.tagName.toLowerCase(), e.textContent.replace(/\\s+/g, ' ').trim()]);
 """
 
 
@@ -378,7 +378,8 @@ def about(folder):
 # ---- what only the program's side decides ---------------------------------------
 
 def saved_picture(url):
-    """Save shows a notice with the picture's name, the download's."""
+    """Save shows a notice with the picture's name, the download's, for a
+    while."""
     with phone(url) as (g, f, downloads):
         f.tap("CTRL+S")
         said = ws.wait_until(lambda: g.js("const n = document.getElementById('notice');"
@@ -389,7 +390,9 @@ def saved_picture(url):
         ws.wait_until(lambda: os.path.isfile(os.path.join(downloads, named.group(0))),
                       "the download named %s" % named.group(0))
         assert os.listdir(downloads) == [named.group(0)], os.listdir(downloads)
-        print("save: %r, and the download has that name" % said)
+        ws.wait_until(lambda: not g.js("return document.getElementById('notice').offsetWidth > 0"),
+                      "the notice of the picture to go")
+        print("save: %r, and the download has that name; the notice went" % said)
 
 
 def kiosk(url):
@@ -400,9 +403,14 @@ def kiosk(url):
         for query, argument in (("?kiosk", ["--kiosk"]), ("?kiosk=60", ["--kiosk=60"])):
             ws.open_game(driver, url, "halvex.html" + query)
             assert g.js("return Module.arguments") == argument, g.js("return Module.arguments")
-            quit_shown = g.js("return document.querySelector('button[data-key=\"Q\"]').offsetWidth > 0")
-            assert not quit_shown, "the Quit control shows in kiosk mode"
-        g.js("document.body.classList.add('controls-on')")
+            # The controls shown, as a touch or the Controls button shows them: Quit alone stays hidden.
+            ws.wait_until(lambda: g.js("return document.querySelectorAll('button[data-key]').length"),
+                          "the on-screen controls")
+            g.js("document.body.classList.add('controls-on')")
+            shown = g.js("return Array.from(document.querySelectorAll('button[data-key]'))"
+                         ".filter((b) => b.offsetWidth > 0).map((b) => b.dataset.key)")
+            assert "PAUSE" in shown, "%s: the controls are not shown: %r" % (query, shown)
+            assert "Q" not in shown, "%s: the Quit control shows in kiosk mode" % query
         for name, k in (("Escape", ("Escape", "Escape", 0x1B)), ("Q", ("KeyQ", "q", 0x51))):
             ws.key(driver, "keyDown", *k)
             g.wait_frames(5)

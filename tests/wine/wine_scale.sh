@@ -2,9 +2,10 @@
 # halvex.exe's scale under Wine, read from its scale trace (HALVEX_TRACE_SCALE)
 # and from its frame: with the display at LogPixels 192 (200 %) on a
 # 3840x2160 screen it picks 2 and draws its logical 1920x1080 in 2x2 blocks;
-# at 144 (150 %) on that screen also 2; at 96 on a 1920x1080 screen 1; and at
-# 192 on a 1920x1080 screen 2, so the DPI is what it follows there. Wine
-# never stretches the frame: the manifest declares the program DPI aware.
+# on a 1920x1080 screen, where the height alone gives 1, it picks 1 at 96 and
+# 2 at 144 (150 %, a ratio between whole numbers) and at 192, so the DPI is
+# what it follows there. Wine never stretches the frame: the manifest
+# declares the program DPI aware.
 # Usage: wine_scale.sh <halvex.exe>
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -61,7 +62,7 @@ run_case() {
 
 echo "-- scale"
 run_case 3840x2160 192 "scale: 2 drawable 3840x2160 logical 1920x1080"
-run_case 3840x2160 144 "scale: 2 drawable 3840x2160 logical 1920x1080"
 run_case 1920x1080 96 "scale: 1 drawable 1920x1080 logical 1920x1080"
+run_case 1920x1080 144 "scale: 2 drawable 1920x1080 logical 960x540"
 run_case 1920x1080 192 "scale: 2 drawable 1920x1080 logical 960x540"
 echo "wine_scale.sh: the scale follows LogPixels and the screen"
