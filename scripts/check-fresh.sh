@@ -37,9 +37,13 @@ log="$root.log"
 : >"$log"
 mounted=()
 cleanup() {
-  local i
-  for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do umount -l "${mounted[i]}" 2>/dev/null || true; done
-  if [ -z "$keep" ]; then rm -rf --one-file-system "$root"; fi
+  local i left=
+  for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do umount -l "${mounted[i]}" || left+=" ${mounted[i]}"; done
+  if [ -n "$left" ]; then
+    echo "check-fresh.sh: still mounted:$left; $root is left as it is" >&2
+  elif [ -z "$keep" ]; then
+    rm -rf --one-file-system "$root"
+  fi
 }
 trap cleanup EXIT
 
@@ -100,11 +104,17 @@ fi | tar -xf - -C "$root/src"
 
 failed=()
 for option in --play "" --web --all; do
-  echo "-- install-deps.sh ${option:-(no option)}"
+  name="install-deps.sh ${option:-(no option)}"
+  echo "-- $name"
+  echo "-- $name" >>"$log"
+  # shellcheck disable=SC2086 # no option, or one
   if ! chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root TERM=dumb LANG=C.UTF-8 \
-    bash -c 'cd /src && scripts/install-deps.sh "$@"' install-deps $option 2>&1 | tee -a "$log"; then
-    failed+=("install-deps.sh ${option:-(no option)}")
+    bash -c 'cd /src && scripts/install-deps.sh "$@"' install-deps $option >"$root.step" 2>&1; then
+    failed+=("$name")
+    grep -E '^check-tools: FAIL|^E: ' "$root.step" || tail -n 5 "$root.step"
   fi
+  cat "$root.step" >>"$log"
+  rm -f "$root.step"
 done
 
 if [ ${#failed[@]} -eq 0 ]; then
@@ -112,5 +122,6 @@ if [ ${#failed[@]} -eq 0 ]; then
   exit 0
 fi
 echo "check-fresh.sh: FAILED: ${failed[*]}"
-grep -h '^check-tools: .*missing\|^check-tools: FAIL' "$log" | sort -u || true
+grep -hE '^check-tools: FAIL|^E: ' "$log" | sort -u || true
+echo "(all that was said: $log)"
 exit 1

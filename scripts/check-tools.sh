@@ -35,6 +35,7 @@ work=
 cleanup() {
   local p
   for p in "${pids[@]}"; do kill -KILL "$p" 2>/dev/null || true; done
+  [ -n "$list" ] || stop_x_servers
   [ -n "$work" ] && rm -rf "$work"
 }
 trap cleanup EXIT
@@ -174,7 +175,9 @@ sway_runs() {
   fi
   : >"$work/sway.conf"
   chmod 644 "$work/sway.conf"
-  as_wayland_user WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
+  # Not through as_wayland_user: $! is then sway's own pid (setpriv and env exec).
+  "${wayland_user[@]}" env -i PATH=/usr/bin:/bin HOME="$work/wayland" XDG_RUNTIME_DIR="$work/wayland" \
+    WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
     sway -c "$work/sway.conf" >"$work/sway.log" 2>&1 &
   pids+=($!)
   disown
@@ -214,9 +217,9 @@ check_test() {
       check $g wtype "wtype types into the compositor" as_wayland_user wtype -k F24
       check $g grim "grim takes a screenshot of the compositor" grim_shoots
     }
-  check $g "tesseract-ocr tesseract-ocr-eng" "tesseract reads a picture with the English data" \
-    bash -c 'tesseract --list-langs | grep -qx eng && convert -size 64x32 xc:white "$0/blank.png" &&
-      tesseract "$0/blank.png" - -l eng' "$work"
+  check $g tesseract-ocr "tesseract starts" says '^tesseract [0-9]' tesseract --version &&
+    check $g tesseract-ocr-eng "tesseract reads a picture with the English data" \
+      bash -c 'convert -size 64x32 xc:white "$0/blank.png" && tesseract "$0/blank.png" - -l eng' "$work"
 }
 
 # ---- windows: the cross build and its checks under Wine ---------------------
