@@ -29,23 +29,20 @@ done
 # shellcheck disable=SC2086 # no option, or one
 groups=$(scripts/install-deps.sh $choice --list | awk '!seen[$1]++ {print $1}')
 
-# Servers and programs started by the checks, ended by id.
+# Xvfb on a display it picks itself, and wait_until (tests/x_server.sh).
+# shellcheck source=../tests/x_server.sh
+source tests/x_server.sh
+# Each group is checked in a process of its own, all at once, in its own
+# scratch folder $work; the servers and programs its checks start are ended
+# by id when it ends.
 pids=()
 work=
-cleanup() {
+end_group() {
   local p
   for p in "${pids[@]}"; do kill -KILL "$p" 2>/dev/null || true; done
-  [ -n "$list" ] || stop_x_servers
-  [ -n "$work" ] && rm -rf "$work"
+  stop_x_servers
+  rm -rf "$work"
 }
-trap cleanup EXIT
-if [ -z "$list" ]; then
-  work=$(mktemp -d)
-  chmod 755 "$work"
-  # Xvfb on a display it picks itself, and wait_until (tests/x_server.sh).
-  # shellcheck source=../tests/x_server.sh
-  source tests/x_server.sh
-fi
 
 failed=0
 # check <group> <package> <what> <command...>: runs the command, its output
@@ -323,7 +320,7 @@ pgrep_finds() {
   sleep 60 &
   pids+=($!)
   disown
-  says "^$!\$" pgrep -x -P $$ sleep
+  says "^$!\$" pgrep -x -P "$BASHPID" sleep
 }
 
 check_package() {
@@ -414,7 +411,28 @@ int main(void) { puts("halvex check"); return 0; }'
   check $g firefox-esr "Firefox takes a headless screenshot" firefox_shoots
 }
 
+if [ -n "$list" ]; then
+  for group in $groups; do "check_$group"; done
+  exit 0
+fi
+said=$(mktemp -d)
+trap 'rm -rf "$said"' EXIT
+group_pids=()
 for group in $groups; do
-  "check_$group"
+  (
+    work=$(mktemp -d)
+    chmod 755 "$work"
+    trap end_group EXIT
+    "check_$group"
+    exit "$failed"
+  ) 2>"$said/$group" &
+  group_pids+=($!)
 done
-exit "$failed"
+status=0
+i=0
+for group in $groups; do
+  wait "${group_pids[i]}" || status=1
+  cat "$said/$group" >&2
+  i=$((i + 1))
+done
+exit "$status"
