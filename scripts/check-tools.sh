@@ -12,10 +12,10 @@
 #   --list  prints the package each check is for, one a line as
 #           "GROUP PACKAGE", and checks nothing
 set -uo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit 2
 root=$(pwd)
 
-choice= list=
+choice="" list=""
 for arg in "$@"; do
   case "$arg" in
   --list) list=1 ;;
@@ -52,7 +52,8 @@ check() {
   local group=$1 package=$2 what=$3
   shift 3
   if [ -n "$list" ]; then
-    printf "$group %s\n" $package
+    local p
+    for p in $package; do echo "$group $p"; done
     return 0
   fi
   if "$@" >"$work/said" 2>&1 </dev/null; then return 0; fi
@@ -90,7 +91,8 @@ int main() {
   glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
   std::printf("renderer %s, pixel %d %d %s\n", (const char*)glGetString(GL_RENDERER), pixel[0], pixel[1],
               (const char*)gluErrorString(GL_NO_ERROR));
-  (void)XOpenDisplay;
+  // Xlib linked too: the program reads the X resources through it.
+  if (Display* display = XOpenDisplay(nullptr)) XCloseDisplay(display);
   SDL_Quit();
   return pixel[0] == 255 && pixel[1] == 0 ? 0 : 1;
 }'
@@ -107,8 +109,7 @@ build_play_program() {
 convert_picture() {
   convert -size 4x3 xc:'#FF0000' "bmp3:$work/picture.bmp" &&
     convert "$work/picture.bmp" -define png:exclude-chunks=date,time "$work/picture.png" &&
-    says '^4x3 #FF0000' identify -format '%wx%h %[hex:p{0,0}]\n' "$work/picture.png" ||
-    says '^4x3 #FF0000' identify -format '%wx%h #%[hex:p{0,0}]\n' "$work/picture.png"
+    says '^4x3 #FF0000' identify -format '%wx%h #%[hex:p{0,0}]' "$work/picture.png"
 }
 
 check_play() {
