@@ -203,7 +203,9 @@ check_test() {
   check $g python3 "python3 runs, with ctypes" /usr/bin/python3 -c 'import ctypes, json, http.server; ctypes.CDLL("libc.so.6")'
 
   check $g xvfb "Xvfb starts" start_xvfb || return 0
-  check $g xauth "xvfb-run starts a server with its own cookie" xvfb-run -a -s "-screen 0 64x64x24" true
+  # (xvfb-run needs xauth; its own pick of a display number would race other servers.)
+  check $g xauth "xauth keeps a cookie for xvfb-run" \
+    says 'unix:7 +MIT-MAGIC-COOKIE-1 +[0-9a-f]{32}' bash -c 'xauth -f "$0/auth" add :7 . "$(mcookie)" && xauth -f "$0/auth" list' "$work"
   check $g xdotool "xdotool reads the screen's size" says '^320 240$' on_x xdotool getdisplaygeometry
   check $g x11-utils "xdpyinfo reads the server" says 'dimensions: +320x240 ' on_x xdpyinfo
   check $g x11-xkb-utils "setxkbmap sets another keyboard layout" layout_changes
