@@ -8,22 +8,31 @@
 # (scripts/check-tools.sh), so each group is checked with only what its own
 # option installs. Prints what failed and what is missing, and exits 1 if
 # anything is.
+# Named stages of scripts/test.sh then run there too.
 # Takes minutes and a few GB of disk; not part of the test command. Run it
 # whenever install-deps.sh or check-tools.sh changes. Needs root.
-# Usage: scripts/check-fresh.sh [--keep DIR]
+# Usage: scripts/check-fresh.sh [--keep DIR] [STAGE...]
 #   --keep DIR  makes the root in DIR (which must not exist) and leaves it there
+#   STAGE       main, sanitize, fuzz, windows, package or web, run in the root
 set -euo pipefail
 cd "$(dirname "$0")/.."
 src=$(pwd)
+usage="usage: scripts/check-fresh.sh [--keep DIR] [STAGE...]"
 keep=
-case "${1:-}" in
---keep) keep=${2:?usage: scripts/check-fresh.sh [--keep DIR]} ;;
-"") ;;
-*)
-  echo "usage: scripts/check-fresh.sh [--keep DIR]" >&2
-  exit 2
-  ;;
-esac
+if [ "${1:-}" = --keep ]; then
+  keep=${2:?$usage}
+  shift 2
+fi
+stages=("$@")
+for stage in "${stages[@]}"; do
+  case "$stage" in
+  main | sanitize | fuzz | windows | package | web) ;;
+  *)
+    echo "$usage" >&2
+    exit 2
+    ;;
+  esac
+done
 [ "$(id -u)" -eq 0 ] || { echo "check-fresh.sh: needs root (chroot, mount)" >&2; exit 2; }
 
 if [ -n "$keep" ]; then
@@ -103,25 +112,36 @@ else
 fi | tar -xf - -C "$root/src"
 
 failed=()
-for option in --play "" --web --all; do
-  name="install-deps.sh ${option:-(no option)}"
+# step <name> <command...>: runs the command in the root, in the tree, its
+# output into the log; on failure says what failed and what is missing.
+step() {
+  local name=$1
+  shift
   echo "-- $name"
   echo "-- $name" >>"$log"
-  # shellcheck disable=SC2086 # no option, or one
   if ! chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root TERM=dumb LANG=C.UTF-8 \
-    bash -c 'cd /src && scripts/install-deps.sh "$@"' install-deps $option >"$root.step" 2>&1; then
+    bash -c 'cd /src && "$@"' step "$@" >"$root.step" 2>&1; then
     failed+=("$name")
-    grep -E '^check-tools: FAIL|^E: ' "$root.step" || tail -n 5 "$root.step"
+    grep -E '^check-tools: FAIL|^E: |^FAIL' "$root.step" || tail -n 5 "$root.step"
   fi
   cat "$root.step" >>"$log"
   rm -f "$root.step"
+}
+for option in --play "" --web --all; do
+  # shellcheck disable=SC2086 # no option, or one
+  step "install-deps.sh ${option:-(no option)}" scripts/install-deps.sh $option
+done
+for stage in "${stages[@]}"; do
+  step "test.sh $stage" scripts/test.sh "$stage"
 done
 
 if [ ${#failed[@]} -eq 0 ]; then
-  echo "check-fresh.sh: every group installed and every tool checked in a fresh root"
+  echo "check-fresh.sh: every group installed and every tool checked in a fresh root${stages:+; passed: ${stages[*]}}"
   exit 0
 fi
-echo "check-fresh.sh: FAILED: ${failed[*]}"
+echo "check-fresh.sh: FAILED:"
+printf '  %s\n' "${failed[@]}"
+echo "what is missing:"
 grep -hE '^check-tools: FAIL|^E: ' "$log" | sort -u || true
 echo "(all that was said: $log)"
 exit 1
