@@ -8,6 +8,7 @@
 #   --all   also the Windows build, the packages and the browser build
 #   --web   also the browser build
 #   --list  prints the packages, one a line as "GROUP PACKAGE", and installs nothing
+# After installing, scripts/check-tools.sh checks the groups' tools.
 set -euo pipefail
 
 choice= list=
@@ -37,29 +38,34 @@ add play libsdl2-dev libx11-dev libgl1-mesa-dev libgl1-mesa-dri libglu1-mesa-dev
 add play imagemagick
 if [ "$choice" != --play ]; then
   # The tests: GoogleTest, Google Benchmark, Xvfb driven by xdotool, the
-  # checking scripts' python3, clang for the fuzz targets.
+  # checking scripts' python3, clang for the fuzz targets, tesseract with its
+  # English data for reading what the program writes on the screen.
   add test googletest libgtest-dev libgmock-dev libbenchmark-dev
   add test xvfb xauth xdotool x11-utils python3
   add test clang libclang-rt-14-dev
+  add test tesseract-ocr tesseract-ocr-eng
   # The e2e tests among real desktops: a window manager and keyboard layouts,
   # the X server's resources (xrdb, for Xft.dpi), and a headless Wayland
   # compositor with its key and screenshot tools.
   add test openbox x11-xkb-utils x11-xserver-utils sway wtype grim
 fi
 if [ "$choice" = --all ]; then
-  # The Windows cross build and its checks under Wine.
-  add windows g++-mingw-w64-x86-64 mingw-w64-tools wine64 wine
+  # The Windows cross build and its checks under Wine, the exe's resources
+  # read by wrestool (icoutils).
+  add windows g++-mingw-w64-x86-64 wine64 wine icoutils
   # Packaging and its checks: debhelper (dependencies computed from the
   # binaries), hardening-check (devscripts), lintian, the validators of the
   # desktop entry and the metadata, manual pages, zip, the dates in a zip
-  # (strip-nondeterminism), the exe's resources (wrestool, icoutils).
+  # (strip-nondeterminism), pgrep (procps) for the processes of the .deb's
+  # test user.
   add package dpkg-dev debhelper devscripts file lintian desktop-file-utils appstream man-db unzip
-  add package icoutils strip-nondeterminism
+  add package strip-nondeterminism procps
 fi
 if [ "$choice" = --all ] || [ "$choice" = --web ]; then
   # The browser build (emscripten; acorn for its JavaScript optimiser) and
   # its test in headless chromium through chromedriver.
-  add web emscripten node-acorn chromium chromium-driver python3-selenium
+  # node itself also runs the GL layer's test.
+  add web emscripten node-acorn nodejs chromium chromium-driver python3-selenium
   # The linter of the site's and the backend's JavaScript, with the modules
   # its default formatter loads (Debian lists them only as Recommends).
   add web eslint node-chalk node-strip-ansi node-text-table node-js-yaml
@@ -76,9 +82,13 @@ missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
-
-if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo); fi
-echo "Installing: ${missing[*]}"
-"${sudo[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -gt 0 ]; then
+  if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo); fi
+  echo "Installing: ${missing[*]}"
+  "${sudo[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+# Each tool of these groups starts and does its first job; a package that is
+# missing, or that apt installed without what the tool needs, fails here.
+# shellcheck disable=SC2086 # no option, or one
+exec "$(dirname "$0")/check-tools.sh" $choice
