@@ -37,9 +37,10 @@ add play libsdl2-dev libx11-dev libgl1-mesa-dev libgl1-mesa-dri libglu1-mesa-dev
 add play imagemagick
 if [ "$choice" != --play ]; then
   # The tests: GoogleTest, Google Benchmark, Xvfb driven by xdotool, the
-  # checking scripts' python3, clang for the fuzz targets.
+  # checking scripts' python3 and node (the page's own logic), clang for the
+  # fuzz targets.
   add test googletest libgtest-dev libgmock-dev libbenchmark-dev
-  add test xvfb xauth xdotool x11-utils python3
+  add test xvfb xauth xdotool x11-utils python3 nodejs
   add test clang libclang-rt-14-dev
   # The e2e tests among real desktops: a window manager and keyboard layouts,
   # the X server's resources (xrdb, for Xft.dpi), and a headless Wayland
