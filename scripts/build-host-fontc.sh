@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Builds the font blob tool for this machine in build-host and prints its path.
-# The cross builds (Windows, the browser) need it: their own fontc could not
-# run on the build machine while they build.
+# Builds the font blob tool for this machine in build-host (the host preset)
+# and prints its path. A cross build (Windows, the browser) needs one: its own
+# fontc could not run on the build machine while it builds. Each builds its
+# own unless given this one as HALVEX_HOST_FONTC, as scripts/package.sh does
+# for the two builds it compares.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 echo "-- host font tool (build-host)" >&2
-cmake -S . -B build-host -DCMAKE_BUILD_TYPE=Release -DHALVEX_TESTS=OFF -DHALVEX_BENCH=OFF >/dev/null
-cmake --build build-host -j"$(nproc)" --target fontc >&2
+cmake --preset host >/dev/null
+cmake --build --preset host -j"${HALVEX_JOBS:-$(nproc)}" >&2
 echo "$(pwd)/build-host/tools/fontc/fontc"

@@ -1,28 +1,23 @@
 #!/usr/bin/env bash
 # Cross-builds Halvex for 64-bit Windows with mingw-w64, into build-win32:
-#  1. the font blob tool for this machine, in build-host (it runs during the
-#     build, so it cannot be the Windows one);
-#  2. GoogleTest for Windows from Debian's source package (/usr/src/googletest,
+#  1. GoogleTest for Windows from Debian's source package (/usr/src/googletest,
 #     package googletest), installed into build-win32/googletest;
-#  3. halvex.exe and the unit and backend tests, whose ctest runs them under
-#     Wine in the prefix build-win32/wineprefix (with Wine's display-less
-#     driver).
+#  2. halvex.exe and the unit and backend tests (the windows preset), whose
+#     ctest runs them under Wine in the prefix build-win32/wineprefix (with
+#     Wine's display-less driver); the font blob tool for this machine, in
+#     build-win32/host (it runs during the build, so it cannot be the
+#     Windows one).
 # halvex.exe is linked statically and runs on its own from any folder.
 # Needs: g++-mingw-w64-x86-64, wine64, googletest (scripts/install-deps.sh --all).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
-jobs=$(nproc)
+jobs=${HALVEX_JOBS:-$(nproc)}
 toolchain="$root/cmake/mingw-w64-x86_64.cmake"
 win="$root/build-win32"
 gtest_src=/usr/src/googletest
+# Where the windows preset looks for it.
 gtest_prefix="$win/googletest"
-
-# The same build type as the Linux build, so both compile the same code the same way.
-configure_args=(-DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHALVEX_BENCH=OFF -DHALVEX_WERROR=ON)
-
-fontc=$(scripts/build-host-fontc.sh)
-configure_args+=(-DHALVEX_HOST_FONTC="$fontc")
 
 if [ ! -f "$gtest_prefix/lib/cmake/GTest/GTestConfig.cmake" ]; then
   echo "-- GoogleTest for Windows from $gtest_src"
@@ -30,7 +25,6 @@ if [ ! -f "$gtest_prefix/lib/cmake/GTest/GTestConfig.cmake" ]; then
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$gtest_prefix" >/dev/null
   cmake --build "$win/googletest-build" -j"$jobs" --target install >/dev/null
 fi
-configure_args+=(-DGTest_DIR="$gtest_prefix/lib/cmake/GTest")
 
 # The Wine prefix the tests run in (see the toolchain file), made once.
 if [ ! -f "$win/wineprefix/system.reg" ]; then
@@ -46,8 +40,9 @@ if ! grep -q '^"Graphics"="null"' "$win/wineprefix/user.reg"; then
 fi
 
 echo "-- Windows build (build-win32)"
-cmake -S . -B "$win" "${configure_args[@]}" >/dev/null
-cmake --build "$win" -j"$jobs"
+# The same build type as the Linux build, so both compile the same code the same way.
+cmake --preset windows >/dev/null
+cmake --build --preset windows -j"$jobs"
 
 exe="$win/app/halvex.exe"
 echo "-- DLLs halvex.exe needs:"

@@ -38,10 +38,11 @@ add play libsdl2-dev libx11-dev libgl1-mesa-dev libgl1-mesa-dri libglu1-mesa-dev
 add play imagemagick
 if [ "$choice" != --play ]; then
   # The tests: GoogleTest, Google Benchmark, Xvfb driven by xdotool, the
-  # checking scripts' python3, clang for the fuzz targets, tesseract with its
-  # English data for reading what the program writes on the screen.
+  # checking scripts' python3 and node (the page's own logic), clang for the
+  # fuzz targets, tesseract with its English data for reading what the
+  # program writes on the screen.
   add test googletest libgtest-dev libgmock-dev libbenchmark-dev
-  add test xvfb xauth xdotool x11-utils python3
+  add test xvfb xauth xdotool x11-utils python3 nodejs
   add test clang libclang-rt-14-dev
   add test tesseract-ocr tesseract-ocr-eng
   # The e2e tests among real desktops: a window manager and keyboard layouts,

@@ -3,14 +3,15 @@
 # from the key script beside it, docs/<name>-keys.txt, at 1280x720. Run it
 # after any change to what the program draws, and commit the pictures.
 # Usage: scripts/make-readme-pictures.sh [out-dir]   (default: docs)
-# HALVEX_REPLAY names the replay program; without it, build/ is built first.
+# HALVEX_REPLAY names the replay program; without it, build/ (the default
+# preset) is built first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=${1:-docs}
 replay=${HALVEX_REPLAY:-}
 if [ -z "$replay" ]; then
-  cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-  cmake --build build --target halvex-replay -j"$(nproc)" >/dev/null
+  cmake --preset default >/dev/null
+  cmake --build --preset default --target halvex-replay -j"${HALVEX_JOBS:-$(nproc)}" >/dev/null
   replay=build/tools/halvex-replay/halvex-replay
 fi
 mkdir -p "$out"

@@ -16,7 +16,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
-jobs=$(nproc)
+jobs=${HALVEX_JOBS:-$(nproc)}
 kinds=("$@")
 [ ${#kinds[@]} -eq 0 ] && kinds=(deb zip)
 for kind in "${kinds[@]}"; do
@@ -89,10 +89,8 @@ for kind in "${kinds[@]}"; do
       echo "-- Windows zip from $copy"
       (
         cd "$copy"
-        cmake -S . -B build-zip -DCMAKE_TOOLCHAIN_FILE="$copy/cmake/mingw-w64-x86_64.cmake" -DCMAKE_BUILD_TYPE=Release \
-          -DHALVEX_TESTS=OFF -DHALVEX_BENCH=OFF -DHALVEX_HOST_FONTC="$fontc" \
-          -DCMAKE_CXX_FLAGS="-ffile-prefix-map=$copy=." -DCMAKE_C_FLAGS="-ffile-prefix-map=$copy=."
-        cmake --build build-zip -j"$jobs" --target halvex
+        cmake --preset zip -DHALVEX_HOST_FONTC="$fontc"
+        cmake --build --preset zip -j"$jobs"
         cmake --install build-zip --strip --prefix "$copy/build-zip/stage/$name"
         # The members in one order, every time in them (the modification
         # time, and the change time the archiver adds) set to SOURCE_DATE_EPOCH.

@@ -10,10 +10,13 @@
 # browser build played in headless chromium.
 # Stages can be picked:
 #   scripts/test.sh [main] [sanitize] [fuzz] [windows] [package] [web]
+# Each build is one of CMakePresets.json's. HALVEX_JOBS sets how many compilers
+# and tests run at once (default: one per core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
-jobs=$(nproc)
+jobs=${HALVEX_JOBS:-$(nproc)}
+export HALVEX_JOBS=$jobs
 stages=("$@")
 [ ${#stages[@]} -eq 0 ] && stages=(main sanitize fuzz windows package web)
 want() { local s; for s in "${stages[@]}"; do [ "$s" = "$1" ] && return 0; done; return 1; }
@@ -23,14 +26,13 @@ if want web && ! want windows && ! want package; then scripts/install-deps.sh --
 
 if want main; then
   echo "== build and test"
-  cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHALVEX_WERROR=ON >/dev/null
-  cmake --build build -j"$jobs"
-  (cd build && ctest --output-on-failure -j"$jobs")
+  cmake --preset default >/dev/null
+  cmake --build --preset default -j"$jobs"
+  ctest --preset default -j"$jobs"
   echo "== the null backend, headless"
-  cmake -S . -B build-null -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHALVEX_BACKEND=null -DHALVEX_TESTS=ON \
-    -DHALVEX_BENCH=OFF -DHALVEX_WERROR=ON >/dev/null
+  cmake --preset null >/dev/null
   # The program and its backend's own test; the suite itself ran in the build above.
-  cmake --build build-null -j"$jobs" --target halvex backend_null_test
+  cmake --build --preset null -j"$jobs"
   build-null/tests/backend_null_test
   # No display: the version is answered, and a run ends at once, quietly.
   [ "$(build-null/app/halvex --version | head -n 1)" = "halvex $(sed -n 's/^project(halvex VERSION \([^ ]*\) .*/\1/p' CMakeLists.txt)" ]
@@ -41,16 +43,15 @@ fi
 
 if want sanitize; then
   echo "== AddressSanitizer and UndefinedBehaviorSanitizer"
-  cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DHALVEX_SANITIZE=ON -DHALVEX_BENCH=OFF -DHALVEX_WERROR=ON >/dev/null
-  cmake --build build-asan -j"$jobs"
-  (cd build-asan && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j"$jobs" -L 'unit|render|backend|soak')
+  cmake --preset sanitize >/dev/null
+  cmake --build --preset sanitize -j"$jobs"
+  ctest --preset sanitize -j"$jobs"
 fi
 
 if want fuzz; then
   echo "== fuzz targets"
-  CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHALVEX_FUZZ=ON \
-    -DHALVEX_TESTS=ON -DHALVEX_BENCH=OFF -DHALVEX_WERROR=ON >/dev/null
-  cmake --build build-fuzz -j"$jobs" --target $(cd tests/fuzz && ls *_fuzz.cpp | sed 's/^/fuzz_/; s/\.cpp$//')
+  cmake --preset fuzz >/dev/null
+  cmake --build --preset fuzz -j"$jobs" --target $(cd tests/fuzz && ls *_fuzz.cpp | sed 's/^/fuzz_/; s/\.cpp$//')
   for src in tests/fuzz/*_fuzz.cpp; do
     name=$(basename "$src" .cpp)
     corpus="tests/fuzz/corpus/${name%_fuzz}"
@@ -65,7 +66,7 @@ fi
 if want windows; then
   echo "== Windows build, checked under Wine"
   scripts/build-windows.sh
-  (cd build-win32 && ctest --output-on-failure -j"$jobs")
+  ctest --preset windows -j"$jobs"
   bash tests/wine/wine_e2e.sh "$root/build-win32/app/halvex.exe"
   bash tests/wine/resources.sh build-win32
   bash tests/wine/wine_scale.sh "$root/build-win32/app/halvex.exe"
@@ -76,9 +77,8 @@ if want package; then
   # back: GCC's is the .deb's own build (its log is read for warnings below),
   # clang's is built here. (The other build types with both compilers are not
   # built in CI, to keep it short.)
-  CC=clang CXX=clang++ cmake -S . -B build-clang-release -DCMAKE_BUILD_TYPE=Release -DHALVEX_WERROR=ON \
-    -DHALVEX_BENCH=OFF >/dev/null
-  cmake --build build-clang-release -j"$jobs"
+  cmake --preset clang-release >/dev/null
+  cmake --build --preset clang-release -j"$jobs"
   # Each package built twice, from two copies at different paths, and
   # compared byte for byte; built from the unpacked source tarball, a tree
   # without git as a release download is.
@@ -96,22 +96,9 @@ if want package; then
 fi
 if want web; then
   echo "== browser build, played in headless chromium"
-  # The JavaScript linted first, by .eslintrc.json at the tree's root (Debian's
-  # eslint lives in Debian's module folder, which this node does not search).
-  NODE_PATH=/usr/share/nodejs eslint --max-warnings 0 web/halvex-page.js web/halvex-sw.js \
-    support/gfx_opengl/backends/web.js support/gfx_opengl/backends/web_gl.js support/gfx_opengl/backends/web_png.js
+  # The build, then its tests side by side (tests/web/tests.cmake): the
+  # JavaScript linted, the GL layer in node, the browser scripts.
   scripts/build-web.sh
-  # Debian's own python3, the one python3-selenium installs into.
-  /usr/bin/python3 tests/web/web_test.py build-web
-  /usr/bin/python3 tests/web/web_page_test.py build-web
-  /usr/bin/python3 tests/web/web_capture_test.py build-web
-  /usr/bin/python3 tests/web/scale_test.py build-web
-  # The GL layer alone in node, against a recording stand-in for WebGL; then
-  # the page's textures, a lost context and what the module hands the page.
-  NODE_PATH=/usr/share/nodejs cmake --build build-web/cmake -j"$jobs" --target web_gl_layer
-  node tests/web/gl_layer_test.js build-web/cmake/support/gfx_opengl
-  /usr/bin/python3 tests/web/web_gl_test.py build-web
-  /usr/bin/python3 tests/web/web_keys_test.py build-web
-  xvfb-run -a -s "-screen 0 1600x900x24" /usr/bin/python3 tests/web/firefox_test.py build-web
+  ctest --preset web -j"$jobs"
 fi
 echo "all stages passed: ${stages[*]}"

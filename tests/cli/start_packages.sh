@@ -31,8 +31,8 @@ done
 
 # start.sh's own configure line, into a scratch folder, on a machine
 # without the test libraries.
-configure=$(sed -n 's/^\(cmake -S \. -B [^ ]*.*\) >\/dev\/null$/\1/p' scripts/start.sh)
-[ -n "$configure" ] || fail "no 'cmake -S . -B <folder> ... >/dev/null' line in scripts/start.sh"
+configure=$(sed -n 's/^\(cmake --preset [^ ]*.*\) >\/dev\/null$/\1/p' scripts/start.sh)
+[ -n "$configure" ] || fail "no 'cmake --preset <name> ... >/dev/null' line in scripts/start.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 eval "$configure -B \"\$work/build\" -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON" \

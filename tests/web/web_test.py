@@ -13,7 +13,7 @@ the keys (K, 4, two fingers, + and -), as do the main row's + and -; Tab
 leaves the keys with the game; the one-file page plays from file://, the
 site from file:// says what to do; the site plays offline once visited, a
 new version on the server replaces the kept one, and back then forward
-leaves the game running. Any console error fails the test.
+leaves the game running; a tab hidden between frames keeps answering. Any console error fails the test.
 Called as: web_test.py <build-web folder: the site and halvex-standalone.html>"""
 import glob
 import os
@@ -656,6 +656,29 @@ def site_from_file(folder):
         print("site from file://: %r, one link, no button" % said)
 
 
+def hidden_between_frames(url):
+    """The tab hidden while the browser still runs animation frames, as it can
+    for a frame or two while leaving for another page: the page keeps
+    answering and the game runs on when shown again. (The frame's pacing wait
+    reads the program's clock, which leaves out hidden time; a clock that
+    stood still there would hold the tab for good.)"""
+    with ws.browser() as (driver, downloads):
+        # A tab that stops answering fails here, not after the driver's 300 s.
+        driver.set_page_load_timeout(60)
+        ws.open_game(driver, url)
+        g = Game(driver)
+        for hidden in ("true", "false"):
+            driver.execute_script("Object.defineProperty(document, 'hidden', {get: () => %s, configurable: true});"
+                                  "document.dispatchEvent(new Event('visibilitychange'))" % hidden)
+            g.wait_frames(10)
+        assert driver.execute_script("return document.getElementById('screen').hidden"), "the game ended"
+        g.js("__halvex.keep = 1")
+        g.wait_frames(2)
+        round_beam(g)
+        print("hidden between frames: the page kept answering, and the game went on once shown")
+        no_console_errors(driver, "the tab hidden between frames")
+
+
 def offline_and_history(folder):
     """Served once, the site plays again with the server gone (its service
     worker kept it), and a new version on the server is what the next visit
@@ -733,6 +756,7 @@ def main():
         device_views(url)
         rotations(url)
         touch_controls(url)
+        hidden_between_frames(url)
     standalone(os.path.join(folder, "halvex-standalone.html"))
     site_from_file(folder)
     offline_and_history(folder)

@@ -30,7 +30,8 @@
 //    one, and every letter key seen); a key pressed and let go between two
 //    pumps is still seen held by the next snapshot, once.
 //  - clock: performance.now() in microseconds, less the time the tab spent
-//    hidden (the loop does not run then, and the next step must not cover it).
+//    hidden and unread (the loop does not run then, and the next step must not
+//    cover it); never still while it is read, so a pacing wait always ends.
 //  - services: a fixed program path in the in-memory file system, chdir,
 //    the touch screen from navigator.maxTouchPoints, a queued pointer move for
 //    a pointer warp, unlink, sleeping through Asyncify; files that never replace

@@ -293,10 +293,17 @@ const LibraryHalvexWeb = {
     return Asyncify.handleSleep((wakeUp) => requestAnimationFrame(() => wakeUp()));
   },
 
+  // The program's clock: the page's, less the time the tab spent hidden
+  // since the program last read it (the loop does not run then, and the next
+  // step must not cover it). It never stands still while it is read: leaving
+  // for another page, the browser may still run a frame after the tab is
+  // hidden, and that frame's pacing wait reads the clock until its time has
+  // passed, which on a stopped clock would hold the tab for good.
   web_clock_ms: function() {
     const h = Module.halvex, now = performance.now();
     if (!h) return now;
-    return now - h.hiddenTotal - (h.hiddenSince >= 0 ? now - h.hiddenSince : 0);
+    if (h.hiddenSince >= 0) h.hiddenSince = now;
+    return now - h.hiddenTotal;
   },
 
   web_page_hidden: function() { return document.hidden ? 1 : 0; },
