@@ -185,6 +185,7 @@ grim_shoots() { as_wayland_user grim -t ppm "$work/wayland/shot.ppm" && [ "$(hea
 
 check_test() {
   local g=test
+  check $g nodejs "node runs a script" says '^2$' node -e 'console.log(1 + 1)'
   check $g googletest "GoogleTest's source for the Windows build" test -f /usr/src/googletest/CMakeLists.txt
   put gtest.cpp "$gtest_program"
   check $g "libgtest-dev libgmock-dev" "a GoogleTest test with a GoogleMock matcher builds and passes" \
@@ -398,7 +399,6 @@ firefox_shoots() {
 
 check_web() {
   local g=web
-  check $g nodejs "node runs a script" says '^2$' node -e 'console.log(1 + 1)'
   check $g node-acorn "node loads acorn" env NODE_PATH=/usr/share/nodejs node -e 'require("acorn").parse("1", {ecmaVersion: 2020})'
   put hello.c '#include <stdio.h>
 int main(void) { puts("halvex check"); return 0; }'

@@ -64,9 +64,9 @@ if [ "$choice" = --all ]; then
 fi
 if [ "$choice" = --all ] || [ "$choice" = --web ]; then
   # The browser build (emscripten; acorn for its JavaScript optimiser) and
-  # its test in headless chromium through chromedriver.
-  # node itself also runs the GL layer's test.
-  add web emscripten node-acorn nodejs chromium chromium-driver python3-selenium
+  # its test in headless chromium through chromedriver (node itself comes
+  # with the test group).
+  add web emscripten node-acorn chromium chromium-driver python3-selenium
   # The linter of the site's and the backend's JavaScript, with the modules
   # its default formatter loads (Debian lists them only as Recommends).
   add web eslint node-chalk node-strip-ansi node-text-table node-js-yaml
