@@ -41,6 +41,7 @@ if [ "$choice" != --play ]; then
   add test googletest libgtest-dev libgmock-dev libbenchmark-dev
   add test xvfb xauth xdotool x11-utils python3
   add test clang libclang-rt-14-dev
+  add test tesseract-ocr tesseract-ocr-eng  # reads the small font in its render test
   # The e2e tests among real desktops: a window manager and keyboard layouts,
   # the X server's resources (xrdb, for Xft.dpi), and a headless Wayland
   # compositor with its key and screenshot tools.
