@@ -199,7 +199,7 @@ void load_font_from_memory(const unsigned char* blob, uint32_t length, const cha
     glGenTextures(1, &record->texture);
     glBindTexture(GL_TEXTURE_2D, record->texture);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, glyph_magnification_filter());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, glyph_magnification_filter(1));
     glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_LOD_BIAS, -0.5f);
     // A font whose glyphs fill the texture's height exactly would otherwise
     // blend each glyph's top row into its bottom edge when drawn enlarged.

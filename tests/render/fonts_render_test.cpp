@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -425,10 +427,10 @@ TEST_F(Fonts, RaisedExponentSitsAboveTheLine) {
     ASSERT_EQ(current_line_height, 16);
     draw_text_at(100, 200, text, 0xFFFFFF);
     EXPECT_EQ(current_font, doubled);
-    bool named = false;
+    // The markup's 0.7 of the doubled font comes to 1.4 texels a texel, drawn
+    // at the whole 1: by the font itself, with no font of a fractional size made.
     for (uint32_t i = 0; i < font_registry.count; ++i)
-        named |= std::string(registered_font(i)->name) == "ncgibig:width=1.39844:height=1.39844";
-    EXPECT_TRUE(named);
+        EXPECT_EQ(std::string(registered_font(i)->name).find("1.39"), std::string::npos) << registered_font(i)->name;
 
     const std::vector<uint8_t> frame = read_frame();
     // "1" and "0" advance 12 each at factor 2, so "31" starts at x 124, raised by
@@ -442,9 +444,29 @@ TEST_F(Fonts, RaisedExponentSitsAboveTheLine) {
     EXPECT_TRUE(any_lit(100, 124, 200));
     EXPECT_FALSE(any_lit(124, 145, 197));
     EXPECT_TRUE(any_lit(124, 131, 198));
-    // The exponent is smaller: 7 rows at 1.3984 end before the 2 x 7 rows of the digits.
-    EXPECT_FALSE(any_lit(124, 145, 208));
+    // The exponent is smaller: its 7 rows at 1 end before the 2 x 7 rows of the digits.
+    EXPECT_TRUE(any_lit(124, 131, 204));
+    EXPECT_FALSE(any_lit(124, 145, 205));
     EXPECT_TRUE(any_lit(100, 124, 213));
+    // Both sizes are whole blocks of texels, sampled by nearest texel: the
+    // text has only the font's own shades of white, with no blend between them.
+    std::set<uint32_t> colours;
+    for (int y = 190; y < 220; ++y)
+        for (int x = 95; x < 150; ++x) {
+            const uint8_t* p = pixel_at(frame, x, y);
+            colours.insert(static_cast<uint32_t>(p[0] << 16 | p[1] << 8 | p[2]));
+        }
+    float red[256], green[256], blue[256];
+    build_palette(red, green, blue);
+    std::set<uint32_t> font_shades = {0};
+    for (const glyph_entry& g : blob_glyphs(blobs[0]))
+        for (uint32_t t = 0; t < g.width * g.height; ++t)
+            if (g.pixels[t] != transparent_index) {
+                const auto shade = [&](float c) { return static_cast<uint32_t>(c * 255 + 0.5f); };
+                font_shades.insert(shade(red[g.pixels[t]]) << 16 | shade(green[g.pixels[t]]) << 8 |
+                                   shade(blue[g.pixels[t]]));
+            }
+    for (uint32_t c : colours) EXPECT_TRUE(font_shades.count(c)) << std::hex << c;
 }
 
 }  // namespace
