@@ -137,14 +137,16 @@ static void relevel_rectangle(int x0, int width, int y0, int y1, int level_width
     double brightest = 0.001;
     for (int y = y0; y < y1; ++y)
         for (int b = 0; b < width * 4; ++b) {
-            uint8_t v = rgba[(static_cast<size_t>(y) * level_width + x0) * 4 + b];
+            uint8_t v = rgba[(static_cast<size_t>(y) * static_cast<size_t>(level_width) + static_cast<size_t>(x0)) * 4 +
+                             static_cast<size_t>(b)];
             if (v > brightest) brightest = v;
         }
     const double factor = 255.4 / brightest;
     const uint8_t* curve = digit_curve();
     for (int y = y0; y < y1; ++y)
         for (int b = 0; b < width * 4; ++b) {
-            uint8_t& v = rgba[(static_cast<size_t>(y) * level_width + x0) * 4 + b];
+            uint8_t& v = rgba[(static_cast<size_t>(y) * static_cast<size_t>(level_width) + static_cast<size_t>(x0)) * 4 +
+                              static_cast<size_t>(b)];
             v = curve[static_cast<int>(v * factor)];
         }
 }
@@ -170,7 +172,7 @@ void enhance_digit_mip(font_record* record) {
         glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_WIDTH, &width);
         glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_HEIGHT, &height);
         if (width <= 0 || height <= 0) return;  // the chain ended early
-        auto* rgba = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(width) * height * 4));
+        auto* rgba = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(width) * static_cast<size_t>(height) * 4));
         if (!rgba) return;
         glGetTexImage(GL_TEXTURE_2D, level, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
         relevel_digit_glyphs(record, level, width, height, rgba);

@@ -152,10 +152,10 @@ font_record* derive_font(const font_record* source) {
     return record;
 }
 
-static void append_to_name(font_record* record, const char* format, float value) {
+static void append_to_name(font_record* record, const char* key, float value) {
     const size_t n = std::strlen(record->name) + 48;
     char* name = static_cast<char*>(std::malloc(n));
-    std::snprintf(name, n, format, record->name, static_cast<double>(value));
+    std::snprintf(name, n, "%s:%s=%g", record->name, key, static_cast<double>(value));
     std::free(record->name);
     record->name = name;
 }
@@ -183,10 +183,10 @@ font_record* find_font(const font_params& key) {
 
     font_record* record = derive_font(source);
     record->params = font_params{key.base, key.width_factor, key.height_factor, key.skew, key.boldness, 0};
-    if (key.width_factor != 1.0f) append_to_name(record, "%s:width=%g", key.width_factor);
-    if (key.height_factor != 1.0f) append_to_name(record, "%s:height=%g", key.height_factor);
-    if (key.boldness != 0.0f) append_to_name(record, "%s:boldness=%g", key.boldness);
-    if (key.skew != 0.0f) append_to_name(record, "%s:skew=%g", key.skew);
+    if (key.width_factor != 1.0f) append_to_name(record, "width", key.width_factor);
+    if (key.height_factor != 1.0f) append_to_name(record, "height", key.height_factor);
+    if (key.boldness != 0.0f) append_to_name(record, "boldness", key.boldness);
+    if (key.skew != 0.0f) append_to_name(record, "skew", key.skew);
     record->max_glyph_width = largest_glyph_width(record);
     read_texture_size(record);
     return record;
@@ -209,3 +209,9 @@ void select_font(const char* spec) {
 }
 
 void select_default_font() { select_font("ncgibig"); }
+
+text_font find_text_font(const char* spec) {
+    ensure_current_font("");
+    const font_record* r = find_font(parse_font_spec(spec));
+    return {r, static_cast<int>(static_cast<float>(r->params.base->line_height) * r->params.height_factor)};
+}

@@ -184,17 +184,16 @@ float draw_text_at(float x, float y, rich_text text, int colour) {
     return last_y;
 }
 
-float measure_text(rich_text text) {
-    ensure_current_font("");
+static float measure_in(const font_record* font, int line_height, rich_text text) {
     const uint8_t* end = nullptr;
     const uint8_t* p = text_bytes(text, &end);
-    const font_record* base = current_font->params.base;
-    const float width_factor = current_font->params.width_factor;
-    const double bold = 1.0 + current_font->params.boldness;
+    const font_record* base = font->params.base;
+    const float width_factor = font->params.width_factor;
+    const double bold = 1.0 + font->params.boldness;
     float ws = width_factor, w = 0.0f;
     for (rich_element e = next_element(p, end); e.kind != rich_kind::end; p += e.length, e = next_element(p, end)) {
         if (e.kind == rich_kind::glyph && e.value < glyph_slots) {
-            w += static_cast<float>(glyph_advance(base->glyph_width[e.value], ws, bold, current_line_height));
+            w += static_cast<float>(glyph_advance(base->glyph_width[e.value], ws, bold, line_height));
         } else if (e.kind == rich_kind::command && e.value == command_pen_x) {
             w = static_cast<float>(static_cast<int32_t>(e.payload));
         } else if (e.kind == rich_kind::command && e.value == command_script) {
@@ -203,3 +202,10 @@ float measure_text(rich_text text) {
     }
     return w;
 }
+
+float measure_text(rich_text text) {
+    ensure_current_font("");
+    return measure_in(current_font, current_line_height, text);
+}
+
+float measure_text(const text_font& font, rich_text text) { return measure_in(font.record, font.line_height, text); }

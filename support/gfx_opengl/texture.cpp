@@ -107,10 +107,10 @@ mip_step halve_level(int components, int width, int height, uint8_t* pixels) {
     // destination pixel never passes the source pixels it is made from, so the
     // filter can overwrite the buffer it reads.
     for (int y = 0; y < next.height; ++y) {
-        const uint8_t* row0 = pixels + static_cast<size_t>(2 * y) * source_stride;
+        const uint8_t* row0 = pixels + static_cast<size_t>(2 * y) * static_cast<size_t>(source_stride);
         const int y1 = 2 * y + 1 < height ? 2 * y + 1 : height - 1;
-        const uint8_t* row1 = pixels + static_cast<size_t>(y1) * source_stride;
-        uint8_t* dest = pixels + static_cast<size_t>(y) * dest_stride;
+        const uint8_t* row1 = pixels + static_cast<size_t>(y1) * static_cast<size_t>(source_stride);
+        uint8_t* dest = pixels + static_cast<size_t>(y) * static_cast<size_t>(dest_stride);
         for (int x = 0; x < next.width; ++x) {
             const int x0 = 2 * x * components;
             const int x1 = (2 * x + 1 < width ? 2 * x + 1 : width - 1) * components;

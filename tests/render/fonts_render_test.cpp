@@ -59,7 +59,8 @@ std::vector<uint8_t> read_level(unsigned texture, int level, unsigned format, in
     glBindTexture(GL_TEXTURE_2D, texture);
     glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_WIDTH, width);
     glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_HEIGHT, height);
-    std::vector<uint8_t> pixels(static_cast<size_t>(texture_stride(*width, components)) * (*height > 0 ? *height : 0));
+    std::vector<uint8_t> pixels(static_cast<size_t>(texture_stride(*width, components)) *
+                                static_cast<size_t>(*height > 0 ? *height : 0));
     if (!pixels.empty()) glGetTexImage(GL_TEXTURE_2D, level, format, GL_UNSIGNED_BYTE, pixels.data());
     return pixels;
 }
@@ -234,7 +235,7 @@ TEST_F(Fonts, DigitRelevellingChangesOnlyDigitRectanglesBelowLevelZero) {
             ASSERT_EQ(lw, pw);
             ASSERT_EQ(lh, ph);
             if (lw == 0) break;
-            std::vector<bool> in_digit(static_cast<size_t>(lw) * lh, false);
+            std::vector<bool> in_digit(static_cast<size_t>(lw) * static_cast<size_t>(lh), false);
             for (int d = '0'; d <= '9'; ++d) {
                 const int x0 = static_cast<int>(r->glyph_x[d] >> level);
                 const int x1 = std::min(lw, x0 + static_cast<int>(r->glyph_width[d] >> level));
@@ -243,9 +244,10 @@ TEST_F(Fonts, DigitRelevellingChangesOnlyDigitRectanglesBelowLevelZero) {
                 uint8_t brightest = 0, brightest_before = 0;
                 for (int y = y0; y < y1; ++y)
                     for (int x = x0; x < x1; ++x) {
-                        in_digit[static_cast<size_t>(y) * lw + x] = true;
+                        in_digit[static_cast<size_t>(y) * static_cast<size_t>(lw) + static_cast<size_t>(x)] = true;
                         for (int b = 0; b < 4; ++b) {
-                            const size_t i = (static_cast<size_t>(y) * lw + x) * 4 + b;
+                            const size_t i =
+                                (static_cast<size_t>(y) * static_cast<size_t>(lw) + static_cast<size_t>(x)) * 4 + static_cast<size_t>(b);
                             brightest = std::max(brightest, enhanced[i]);
                             brightest_before = std::max(brightest_before, reference[i]);
                         }
@@ -332,14 +334,15 @@ struct frame_box {
 };
 
 std::vector<uint8_t> read_frame() {
-    std::vector<uint8_t> pixels(static_cast<size_t>(screen_width) * screen_height * 4);
+    std::vector<uint8_t> pixels(static_cast<size_t>(screen_width) * static_cast<size_t>(screen_height) * 4);
     glReadPixels(0, 0, screen_width, screen_height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     return pixels;
 }
 
 // The pixel at window x, y (y down from the top).
 const uint8_t* pixel_at(const std::vector<uint8_t>& frame, int x, int y) {
-    return frame.data() + (static_cast<size_t>(screen_height - 1 - y) * screen_width + x) * 4;
+    return frame.data() +
+           (static_cast<size_t>(screen_height - 1 - y) * static_cast<size_t>(screen_width) + static_cast<size_t>(x)) * 4;
 }
 
 bool lit(const std::vector<uint8_t>& frame, int x, int y) {

@@ -26,7 +26,7 @@ int brightness(uint8_t index) { return index == 15 ? 2 : index == 7 ? 1 : 0; }
 
 int brightness_at(const glyph_entry& g, int row, int column) {
     if (column < 0 || column >= static_cast<int>(g.width) || row >= static_cast<int>(g.height)) return 0;
-    return brightness(g.pixels[row * g.width + column]);
+    return brightness(g.pixels[static_cast<uint32_t>(row) * g.width + static_cast<uint32_t>(column)]);
 }
 
 // The difference between two glyphs in half texels (black against white counts
