@@ -52,6 +52,7 @@ struct layout_box {
     float x0, y0, x1, y1;
 };
 
+// Every text the layout places (see "Adding a piece" above).
 enum layout_piece {
     piece_caption,
     piece_goal,

@@ -194,7 +194,7 @@ TEST_F(screens, pole_labels_read_n_on_north_faces_and_s_on_south_faces) {
         for (int q = 0; q < 16; q++) {
             glClearColor(0.2f, 0.2f, 0.2f, 0);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-            draw_text_at(100 + 0.25f * (q % 4), 100 + 0.25f * (q / 4), names[k], 0xFFFFFF);
+            draw_text_at(100 + 0.25f * static_cast<float>(q % 4), 100 + 0.25f * static_cast<float>(q / 4), names[k], 0xFFFFFF);
             frame f = read_frame();
             std::vector<int> light;
             for (int y = 99; y < 99 + cell; y++)
@@ -619,7 +619,9 @@ TEST_F(screens, lattice_texts_say_the_element_speed_distance_and_superperiod) {
 
 struct particles {
     std::vector<double> x, y, xp, yp, momentum;
-    explicit particles(int n) : x(n), y(n), xp(n), yp(n), momentum(n, 1.0) {}
+    explicit particles(int n)
+        : x(static_cast<size_t>(n)), y(static_cast<size_t>(n)), xp(static_cast<size_t>(n)), yp(static_cast<size_t>(n)),
+          momentum(static_cast<size_t>(n), 1.0) {}
     // The graphs in the lower thirds of the screen, the statistics between them.
     void draw(int count, bool highlight, double spread) {
         const double s = width / (1.5 * view_aspect);
