@@ -140,7 +140,9 @@ void clear_disc(const box_list& boxes, int width, int height, float max_centre_y
         const double y = max_centre_y * static_cast<float>(j) / static_cast<float>(steps);
         for (int i = 0; i <= steps; i++) {
             const double x = fixed_x >= 0 ? fixed_x : static_cast<double>(width) * i / steps;
-            double r = std::min({x, width - x, y, height - y});
+            // The wall's outer edge keeps two pixels inside the screen, so the
+            // whole ring shows however its line is rounded.
+            double r = std::min({x, width - x, y, height - y}) - 2;
             // A centre that cannot come within half a pixel of the best is dropped early.
             for (int k = 0; k < boxes.count && r >= best - 0.5; k++) {
                 const box& b = boxes.items[k];
@@ -168,6 +170,14 @@ void fixed_help(help_layout* h) {
     h->column[0] = {100, 120};
     std::snprintf(h->text[0], layout_text_size, "%s", help_key_list);
     h->press = {100, 500};
+}
+
+// Whether the fixed page holds the key list whole on the screen, above its last line.
+bool fixed_help_fits(int width, int height) {
+    const text_font font = find_text_font("ncgibig");
+    const float list_bottom = 120 + static_cast<float>(count_lines(help_key_list)) * line_step(font);
+    return 100 + text_width(font, help_key_list) <= static_cast<float>(width) && list_bottom <= 500 &&
+           500 + static_cast<float>(font.line_height) <= static_cast<float>(height);
 }
 
 // The key list's lines wrapped to the column width and dealt into columns,
@@ -529,17 +539,19 @@ void compact_layout(screen_layout* L, int width, int height) {
     L->at[piece_pause] = {pause.x0, pause.y0};
     taken.add(pause.x0, pause.y0, pause.x1, pause.y1);
 
-    // The ring map, a line drawing, in the largest box left free near a
-    // quarter of the width and a third of the height, around its middle.
+    // The ring map, a line drawing, in the largest box left free (of widths
+    // and heights from a tenth to half the screen's) nearest a quarter of the
+    // width and a third of the height.
     L->ring = box{0, 0, 0, 0};
-    for (float f = 0.5f; f >= 0.1f; f *= 0.85f) {
-        const float w = std::floor(W * f), h = std::floor(H * f);
-        const box r = free_box_near(taken, width, height, std::floor(W / 4 - w / 2), std::floor(H / 3 - h / 2), w, h);
-        if (!empty(r)) {
-            L->ring = r;
-            break;
+    float largest = 0;
+    for (float fw = 0.5f; fw >= 0.1f; fw *= 0.85f)
+        for (float fh = 0.5f; fh >= 0.1f; fh *= 0.85f) {
+            const float w = std::floor(W * fw), h = std::floor(H * fh);
+            if (w * h <= largest) continue;
+            const box r =
+                free_box_near(taken, width, height, std::floor(W / 4 - w / 2), std::floor(H / 3 - h / 2), w, h);
+            if (!empty(r)) L->ring = r, largest = w * h;
         }
-    }
     // The map's anchor stays at its fixed place where the box holds it with
     // room round it, else it moves to the box's middle.
     const text_place anchor{static_cast<float>(width / 4), static_cast<float>(height / 3)};
@@ -567,6 +579,9 @@ void make_layout(screen_layout* out, int width, int height, bool reset_shown) {
     fixed_layout(out, width, height);
     out->compact = !fixed_fits(*out, width, height);
     if (out->compact) compact_layout(out, width, height);
+    // The help page is a screen of its own, by the same rule: its fixed page
+    // wherever that holds the key list.
+    if (fixed_help_fits(width, height)) fixed_help(&out->help);
 }
 
 bool reset_label_shown = false;

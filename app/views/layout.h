@@ -19,7 +19,8 @@
 // it is too tall, places the pieces that float (statistics, pause notice, and
 // any piece added to the table) at the free place nearest their anchor,
 // gives the beam view the largest disc the texts leave free, and the graphs
-// and the ring map boxes of their own in what is left.
+// and the ring map boxes of their own in what is left. The help page, a
+// screen of its own, keeps its fixed page wherever that holds the key list.
 //
 // Adding a piece: a value in layout_piece; in its view a function that
 // returns its extent, measured with find_text_font() in the font it draws

@@ -439,7 +439,7 @@ TEST_F(layout_screens, help_page_is_whole_on_every_screen) {
         picture p = read_picture();
         EXPECT_EQ(lit_outside(p, s), 0);
         EXPECT_EQ(lit_total(p, s), whole);
-        if (!current_layout().compact) {
+        if (current_layout().help.column[0].x == 100) {
             // The fixed page starts at x = 100: nothing lies left of it.
             for (int y = 0; y < s.height; y++)
                 for (int x = 0; x < 100; x++) ASSERT_EQ(p.lit(x, y), 0) << x << ", " << y;
