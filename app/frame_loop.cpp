@@ -160,6 +160,7 @@ static double prepare_frame() {
 
 bool run_frame() {
     follow_screen_shape();
+    layout_show_reset(beam.touch_screen);
     place_beam_view(beam.phase_space_graphs_on);
 
     double t0 = prepare_frame();

@@ -34,8 +34,9 @@
 #   at the bottom, no beam;
 # ring_map_shown <name>: the ring map in purple (lattice mode);
 # phase_space_shown <name> [n]: the phase-space axes, at least n (default all
-#   4) of their ends unbroken: the outer ends of the position axes and the
-#   lower ends of the angle axes, which only a widely spread beam covers.
+#   4) of their ends unbroken: both ends of each graph's angle axis (the
+#   graphs at 1280x720 stand left and right of the pipe, in the boxes the
+#   compact placement gives them), which only a widely spread beam covers.
 x_server_pids=()
 
 wait_until() {
@@ -112,10 +113,10 @@ ring_map_shown() {
 phase_space_shown() {
   local crop axis ends=0
   seen="grey pixels along the axes' ends:"
-  for crop in 100x5+0+538 100x5+1180+538 5x110+210+605 5x110+1063+605; do
+  for crop in 5x60+177+344 5x60+177+459 5x60+1097+360 5x60+1097+475; do
     axis=$(count_colour "$1" '#808080' "$crop")
     seen+=" $axis in $crop"
-    [ "$axis" -ge 90 ] && ends=$((ends + 1))
+    [ "$axis" -ge 50 ] && ends=$((ends + 1))
   done
   [ "$ends" -ge "${2:-4}" ]
 }
@@ -162,8 +163,9 @@ end_x_session() {
 # xdotool, waits until the snapshot holds exactly those codes, lets it go and
 # waits for the empty snapshot; status 1, after saying what it saw, if not.
 # phase_space_axis: the grey pixels, in a screenshot of a 1280x720 screen, of
-# the lower end of the horizontal phase-space graph's angle axis, where no
-# particle covers it: 90 or more while the graphs are shown, 0 without them.
+# the left phase-space graph's angle axis (at x = 179 in the box the compact
+# placement gives the graph left of the pipe), most of which no particle
+# covers: 90 or more while the graphs are shown, 0 without them.
 # wait_for_program_end <seconds>: waits for the program to end and sets app_status.
 start_traced() {
   local program=$1
@@ -193,7 +195,7 @@ tap_expect() {
 
 phase_space_axis() {
   shot screen
-  count_colour screen '#808080' 5x110+210+605
+  count_colour screen '#808080' 5x170+177+346
 }
 
 wait_for_program_end() {

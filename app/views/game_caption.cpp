@@ -13,12 +13,21 @@ const char game_goal_text[] =
     "'Luminosity' of collisions is shown\nat the right of the screen.\n\n"
     "Press Space Bar to reset.";
 
+const char caption_font[] = "captionfont";
+static const char title[] = "Particle Beam Focussing Game";
+
 void draw_game_caption() {
     const screen_layout& layout = current_layout();
-    select_font("captionfont");
+    select_font(caption_font);
     begin_text();
-    draw_text(layout.caption.x, layout.caption.y, "Particle Beam Focussing Game", 0xFFFFFF);
-    draw_text(layout.goal.x, layout.goal.y, {layout.goal_text, std::strlen(layout.goal_text) + 1}, 0x80C080);
+    draw_text(layout.at[piece_caption].x, layout.at[piece_caption].y, title, 0xFFFFFF);
+    draw_text(layout.at[piece_goal].x, layout.at[piece_goal].y, {layout.goal_text, std::strlen(layout.goal_text) + 1},
+              0x80C080);
     end_text();
     select_default_font();
+}
+
+text_extent caption_extent() {
+    const text_font font = find_text_font(caption_font);
+    return {measure_text(font, title), static_cast<float>(font.line_height)};
 }

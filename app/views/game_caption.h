@@ -4,4 +4,9 @@
 // The goal beneath the title, one line per line break.
 extern const char game_goal_text[];
 
+#include "app/views/layout.h"
+
 void draw_game_caption();
+// The title's extent, and the font the title and the goal are drawn in.
+text_extent caption_extent();
+extern const char caption_font[];

@@ -1,7 +1,8 @@
-// The one layout rule: the fixed placement on wide screens of 540 pixels and
-// more, the compact one elsewhere, and the beam view's size to match. Texts
-// are measured in the loaded fonts; wrapping only moves line breaks to spaces,
-// it never changes a word.
+// The one layout rule: the fixed placement where its pieces keep apart, clear
+// of the pipe and on the screen, the compact one elsewhere, and the beam
+// view's size to match. Texts are measured in the fonts their views draw
+// with, taken as values; wrapping only moves line breaks to spaces, it never
+// changes a word.
 #include "layout.h"
 
 #include <algorithm>
@@ -13,9 +14,10 @@
 #include "app/views/beam_view.h"
 #include "app/views/game_caption.h"
 #include "app/views/help_screen.h"
+#include "app/views/pause_notice.h"
+#include "app/views/phase_space.h"
 #include "app/views/readouts.h"
 #include "support/bitmapfonts/bitmapfonts.h"
-#include "support/bitmapfonts/font_registry.h"
 #include "support/gfx_opengl/window.h"
 
 namespace {
@@ -24,9 +26,7 @@ constexpr float gap = 8;           // between texts of the compact placement
 constexpr float help_margin = 4;   // round the compact help page
 constexpr float column_gap = 16;   // between the help page's columns
 
-struct box {
-    float x0, y0, x1, y1;
-};
+using box = layout_box;
 
 // The boxes every text of the compact placement covers, for sizing the beam.
 constexpr int max_boxes = 96;
@@ -38,22 +38,22 @@ struct box_list {
     }
 };
 
-float measure_line(const char* text, size_t length) {
+float measure_line(const text_font& font, const char* text, size_t length) {
     char line[layout_text_size];
     length = std::min(length, sizeof line - 1);
     std::memcpy(line, text, length);
     line[length] = 0;
-    return measure_text({line, length + 1});
+    return measure_text(font, {line, length + 1});
 }
 
 // Lines of a text are one line height and one pixel apart.
-float line_step() { return static_cast<float>(current_line_height + 1); }
+float line_step(const text_font& font) { return static_cast<float>(font.line_height + 1); }
 
 // Copies text into out with every line longer than max_width broken at its
 // last space that keeps it within, or, where its first word alone is too
 // wide ("Focussing/Defocussing"), after the word's last slash that does; a
 // word with neither stands alone.
-void wrap_text(const char* text, float max_width, char* out, size_t out_size) {
+void wrap_text(const text_font& font, const char* text, float max_width, char* out, size_t out_size) {
     size_t n = 0;
     auto put = [&](const char* s, size_t length) {
         length = std::min(length, out_size - 1 - n);
@@ -61,7 +61,7 @@ void wrap_text(const char* text, float max_width, char* out, size_t out_size) {
         n += length;
     };
     auto fits = [&](const char* from, const char* to) {
-        return measure_line(from, static_cast<size_t>(to - from)) <= max_width;
+        return measure_line(font, from, static_cast<size_t>(to - from)) <= max_width;
     };
     const char* line = text;
     for (;;) {
@@ -103,16 +103,25 @@ void drop_blank_lines(const char* text, char* out, size_t out_size) {
     out[n] = 0;
 }
 
-// Adds one box per line of text drawn at (x, y) in the current font.
-float add_text_boxes(box_list* boxes, float x, float y, const char* text) {
-    const float step = line_step();
-    float width = 0;
+// Adds one box per line of text drawn at (x, y) in font.
+void add_text_boxes(box_list* boxes, const text_font& font, float x, float y, const char* text) {
+    const float step = line_step(font);
     for (const char* line = text;; y += step) {
         const char* end = std::strchr(line, '\n');
         size_t length = end ? static_cast<size_t>(end - line) : std::strlen(line);
-        float w = measure_line(line, length);
-        if (w > 0) boxes->add(x, y, x + w, y + static_cast<float>(current_line_height));
-        width = std::max(width, w);
+        float w = measure_line(font, line, length);
+        if (w > 0) boxes->add(x, y, x + w, y + static_cast<float>(font.line_height));
+        if (!end) break;
+        line = end + 1;
+    }
+}
+
+// The widest line of a text.
+float text_width(const text_font& font, const char* text) {
+    float width = 0;
+    for (const char* line = text;;) {
+        const char* end = std::strchr(line, '\n');
+        width = std::max(width, measure_line(font, line, end ? static_cast<size_t>(end - line) : std::strlen(line)));
         if (!end) break;
         line = end + 1;
     }
@@ -121,29 +130,6 @@ float add_text_boxes(box_list* boxes, float x, float y, const char* text) {
 
 int count_lines(const char* text) { return 1 + static_cast<int>(std::count(text, text + std::strlen(text), '\n')); }
 
-bool fixed_placement_fits(int width, int height) {
-    return height >= layout_min_height && width * layout_min_ratio_height >= height * layout_min_ratio_width;
-}
-
-float widest(std::initializer_list<const char*> texts) {
-    float w = 0;
-    for (const char* t : texts) w = std::max(w, measure_line(t, std::strlen(t)));
-    return w;
-}
-
-// The luminosity and peak lines at their widest, as they are drawn.
-float widest_figure_line() {
-    char text[readout_text_size];
-    float w = 0;
-    for (const char* label : {"Luminosity", "Peak"}) {
-        format_figure_text(text, label, 9.96e-99);
-        convert_greek_names(text, readout_text_size);
-        compile_scripts(text, readout_text_size, -1, 0, 256);
-        w = std::max(w, measure_text(text));
-    }
-    return w;
-}
-
 // The largest disc inside the screen, its centre above max_centre_y (and in
 // column fixed_x unless that is negative), that stays clear of every box.
 void clear_disc(const box_list& boxes, int width, int height, float max_centre_y, int fixed_x, int* cx, int* cy,
@@ -151,10 +137,12 @@ void clear_disc(const box_list& boxes, int width, int height, float max_centre_y
     const int steps = 96;
     double best = -1, best_off = 0;
     for (int j = 0; j <= steps; j++) {
-        const double y = max_centre_y * static_cast<float>(j) / steps;
+        const double y = max_centre_y * static_cast<float>(j) / static_cast<float>(steps);
         for (int i = 0; i <= steps; i++) {
             const double x = fixed_x >= 0 ? fixed_x : static_cast<double>(width) * i / steps;
-            double r = std::min({x, width - x, y, height - y});
+            // The wall's outer edge keeps two pixels inside the screen, so the
+            // whole ring shows however its line is rounded.
+            double r = std::min({x, width - x, y, height - y}) - 2;
             // A centre that cannot come within half a pixel of the best is dropped early.
             for (int k = 0; k < boxes.count && r >= best - 0.5; k++) {
                 const box& b = boxes.items[k];
@@ -184,18 +172,26 @@ void fixed_help(help_layout* h) {
     h->press = {100, 500};
 }
 
+// Whether the fixed page holds the key list whole on the screen, above its last line.
+bool fixed_help_fits(int width, int height) {
+    const text_font font = find_text_font("ncgibig");
+    const float list_bottom = 120 + static_cast<float>(count_lines(help_key_list)) * line_step(font);
+    return 100 + text_width(font, help_key_list) <= static_cast<float>(width) && list_bottom <= 500 &&
+           500 + static_cast<float>(font.line_height) <= static_cast<float>(height);
+}
+
 // The key list's lines wrapped to the column width and dealt into columns,
 // each column broken at a blank line where one is near, never starting with one.
 void compact_help(help_layout* h, int width, int height) {
-    select_default_font();
-    const float step = line_step();
+    const text_font font = find_text_font("ncgibig");
+    const float step = line_step(font);
     const float list_top = help_margin + 2 * step;
     float best_height = 1e30f;
     for (int n = 1; n <= help_max_columns; n++) {
-        const float gaps = static_cast<float>(n - 1) * column_gap;
-        const float column_width = (static_cast<float>(width) - 2 * help_margin - gaps) / static_cast<float>(n);
+        const float column_width =
+            (static_cast<float>(width) - 2 * help_margin - static_cast<float>(n - 1) * column_gap) / static_cast<float>(n);
         char wrapped[layout_text_size * 2];
-        wrap_text(help_key_list, column_width, wrapped, sizeof wrapped);
+        wrap_text(font, help_key_list, column_width, wrapped, sizeof wrapped);
         const int total = count_lines(wrapped);
         const int target = (total + n - 1) / n;
 
@@ -226,14 +222,12 @@ void compact_help(help_layout* h, int width, int height) {
             line = end + 1;
         }
         candidate.columns = column + 1;
-        const float page_bottom =
-            list_top + static_cast<float>(tallest + 1) * step + static_cast<float>(current_line_height);
+        const float page_bottom = list_top + static_cast<float>(tallest + 1) * step + static_cast<float>(font.line_height);
         if (page_bottom < best_height) {
             best_height = page_bottom;
             candidate.title = {help_margin, help_margin};
             for (int c = 0; c < candidate.columns; c++)
-                candidate.column[c] = {std::floor(help_margin + static_cast<float>(c) * (column_width + column_gap)),
-                                       list_top};
+                candidate.column[c] = {std::floor(help_margin + static_cast<float>(c) * (column_width + column_gap)), list_top};
             candidate.press = {help_margin, list_top + static_cast<float>(tallest + 1) * step};
             *h = candidate;
         }
@@ -241,23 +235,6 @@ void compact_help(help_layout* h, int width, int height) {
     }
 }
 
-void fixed_layout(screen_layout* L, int width, int height) {
-    select_font("captionfont");
-    L->caption = {0, 0};
-    L->goal = {0, static_cast<float>(2 * current_line_height)};
-    std::snprintf(L->goal_text, layout_text_size, "%s", game_goal_text);
-    L->mode_label = {static_cast<float>(width / 2), 0};
-    L->bend_label = {static_cast<float>(width / 4), 0};
-    L->right_x = static_cast<float>(3 * width / 4);
-    L->readout_y = 0;
-    L->luminosity_y = 50;
-    L->reset = {static_cast<float>(width / 2), 50};
-    L->lattice = {static_cast<float>(width / 4), 20};
-    L->statistics = {static_cast<float>(0.45 * width), static_cast<float>(3 * height / 4)};
-    select_default_font();
-    L->hint = {0, static_cast<float>(height - current_line_height)};
-    fixed_help(&L->help);
-}
 
 bool overlaps(const box& a, const box& b) { return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1; }
 
@@ -287,23 +264,169 @@ box nearest_free_box(const box_list& boxes, int width, int height, float x, floa
     return best;
 }
 
+// ---- the pieces ------------------------------------------------------------
+
+// The goal at its own line breaks, before any wrapping.
+text_extent goal_extent() {
+    const text_font font = find_text_font(caption_font);
+    return {text_width(font, game_goal_text),
+            static_cast<float>(count_lines(game_goal_text) - 1) * line_step(font) + static_cast<float>(font.line_height)};
+}
+
+float caption_line() { return static_cast<float>(find_text_font(caption_font).line_height); }
+float label_line() { return static_cast<float>(find_text_font("ncgibig").line_height); }
+
+// One row per piece: the view's extent, its place in the fixed placement,
+// and where the compact placement puts it when it floats (the free place
+// nearest that fraction of the screen; a negative one for the pieces the
+// compact rule places itself). A right-hand column text moves in to end at
+// the screen's edge where it is wider than the room right of its place. A
+// piece of the phase-space panel is drawn only with the panel's beam view.
+struct piece_rule {
+    text_extent (*extent)();
+    text_place (*fixed)(int W, int H);
+    float anchor_x, anchor_y;
+    bool right_column = false, panel_only = false;
+};
+const piece_rule piece_rules[piece_count] = {
+    // caption
+    {caption_extent, [](int, int) { return text_place{0, 0}; }, -1, -1, false},
+    // goal
+    {goal_extent, [](int, int) { return text_place{0, 2 * caption_line()}; }, -1, -1, false},
+    // mode labels
+    {mode_labels_extent, [](int W, int) { return text_place{static_cast<float>(W / 2), 0}; }, -1, -1, false},
+    // bend label
+    {bend_label_extent, [](int W, int) { return text_place{static_cast<float>(W / 4), 0}; }, -1, -1, false},
+    // readouts
+    {readouts_extent, [](int W, int) { return text_place{static_cast<float>(3 * W / 4), 0}; }, -1, -1, true},
+    // luminosity figures and loss
+    {figures_extent, [](int W, int) { return text_place{static_cast<float>(3 * W / 4), 50}; }, -1, -1, true},
+    // Reset
+    {reset_extent, [](int W, int) { return text_place{static_cast<float>(W / 2), 50}; }, -1, -1, false},
+    // lattice texts
+    {lattice_extent, [](int W, int) { return text_place{static_cast<float>(W / 4), 20}; }, -1, -1, false},
+    // statistics, between the graphs
+    {statistics_extent,
+     [](int W, int H) { return text_place{std::floor(static_cast<float>(0.45 * W)), static_cast<float>(3 * H / 4)}; },
+     0.45f,
+     0.75f, false, true},
+    // hint
+    {hint_extent, [](int, int H) { return text_place{0, static_cast<float>(H) - label_line()}; }, -1, -1, false},
+    // pause notice: a line below the goal, never lower than a line above the middle
+    {pause_extent,
+     [](int, int H) {
+         const float line = caption_line();
+         return text_place{0, std::min(14 * line, static_cast<float>(H / 2) - line)};
+     },
+     0, 0.4f, false},
+};
+
+bool piece_shown(const screen_layout& L, int piece) { return piece != piece_reset || L.reset_shown; }
+
+// The box a piece covers at its place, the right-hand column's moved in.
+box piece_box(int piece, text_place at, text_extent e, int width) {
+    float x = at.x;
+    if (piece_rules[piece].right_column) x = std::min(x, std::max(0.0f, static_cast<float>(width) - e.width));
+    return {x, at.y, x + e.width, at.y + e.height};
+}
+
+// The fixed placement's beam view: the pipe's outer wall centred, the panel's
+// a third smaller and higher.
+struct disc {
+    double x, y, r;
+};
+disc fixed_disc(int width, int height, bool panel) {
+    const double zoom = panel ? 1.5 : 1.0;
+    const double scale = width / (zoom * (width * 0.15 / height));
+    return {static_cast<double>(width / 2), panel ? static_cast<double>(static_cast<int>(0.36 * height)) : height / 2,
+            aperture_radius * scale * 1.02};
+}
+
+double distance_to(const box& b, double x, double y) {
+    const double dx = std::max({b.x0 - x, 0.0, x - b.x1});
+    const double dy = std::max({b.y0 - y, 0.0, y - b.y1});
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+
+// The graphs' axes as boxes a pixel wide.
+void add_axes(box_list* boxes, const box& g) {
+    const float row = std::floor((g.y0 + g.y1) / 2), column = std::floor((g.x0 + g.x1) / 2);
+    boxes->add(g.x0, row, g.x1, row + 1);
+    boxes->add(column, g.y0, column + 1, g.y1);
+}
+
+void fixed_layout(screen_layout* L, int width, int height) {
+    for (int p = 0; p < piece_count; p++) {
+        L->at[p] = piece_rules[p].fixed(width, height);
+        L->box[p] = piece_box(p, L->at[p], piece_rules[p].extent(), width);
+    }
+    std::snprintf(L->goal_text, layout_text_size, "%s", game_goal_text);
+    L->right_x = static_cast<float>(3 * width / 4);
+    L->graph[0] = {0, static_cast<float>(height / 2), static_cast<float>(width / 3), static_cast<float>(height)};
+    L->graph[1] = {static_cast<float>(2 * width / 3), static_cast<float>(height / 2), static_cast<float>(width),
+                   static_cast<float>(height)};
+    L->ring = {0, 0, static_cast<float>(width), static_cast<float>(height)};
+    L->ring_anchor = {static_cast<float>(width / 4), static_cast<float>(height / 3)};
+    fixed_help(&L->help);
+}
+
+// Whether the fixed placement holds every shown piece apart, on the screen,
+// clear of the pipe's disc with and without the panel and of the graphs' axes.
+bool fixed_fits(const screen_layout& L, int width, int height) {
+    box_list axes;
+    add_axes(&axes, L.graph[0]);
+    add_axes(&axes, L.graph[1]);
+    const disc discs[2] = {fixed_disc(width, height, false), fixed_disc(width, height, true)};
+    for (int p = 0; p < piece_count; p++) {
+        if (!piece_shown(L, p)) continue;
+        const box& b = L.box[p];
+        if (b.x0 < 0 || b.y0 < 0 || b.x1 > static_cast<float>(width) || b.y1 > static_cast<float>(height)) return false;
+        for (int panel = piece_rules[p].panel_only; panel < 2; panel++)
+            if (distance_to(b, discs[panel].x, discs[panel].y) < discs[panel].r) return false;
+        for (int k = 0; k < axes.count; k++)
+            if (overlaps(b, axes.items[k])) return false;
+        for (int q = p + 1; q < piece_count; q++)
+            if (piece_shown(L, q) && overlaps(b, L.box[q])) return false;
+    }
+    return true;
+}
+
+// Whether a box stays on the screen clear of every box in the list.
+bool free_at(const box_list& boxes, const box& c, int width, int height) {
+    if (c.x0 < 0 || c.y0 < 0 || c.x1 > static_cast<float>(width) || c.y1 > static_cast<float>(height)) return false;
+    for (int k = 0; k < boxes.count; k++)
+        if (overlaps(c, boxes.items[k])) return false;
+    return true;
+}
+
+void add_disc_square(box_list* boxes, double x, double y, double r) {
+    boxes->add(static_cast<float>(x - r), static_cast<float>(y - r), static_cast<float>(x + r),
+               static_cast<float>(y + r));
+}
+
+// The w x h box free of every listed box nearest (x, y), or none (an empty box).
+box free_box_near(const box_list& boxes, int width, int height, float x, float y, float w, float h) {
+    const box b = nearest_free_box(boxes, width, height, x, y, w, h);
+    return free_at(boxes, b, width, height) ? b : box{0, 0, 0, 0};
+}
+
+bool empty(const box& b) { return b.x1 <= b.x0 || b.y1 <= b.y0; }
+
 void compact_layout(screen_layout* L, int width, int height) {
     const float W = static_cast<float>(width), H = static_cast<float>(height);
     box_list boxes;
+    text_extent extent[piece_count];
+    for (int p = 0; p < piece_count; p++) extent[p] = piece_rules[p].extent();
 
     // The right-hand column at its widest.
-    select_default_font();
-    const int big_height = current_line_height;
-    float column_width = widest({"Space-Charge", "Bend Radius: 99.99", "Quadrupole: -99.99", "Sextupole: -99.99",
-                                 "Octupole: -900.00", "Solenoid: -1.00"});
-    select_font(":scale=2");
-    const float figure_step = static_cast<float>(current_line_height);
-    column_width = std::max({column_width, widest_figure_line(), widest({"BEAM LOSS: 100.00%", "Reset"})});
-    select_font("ncgismall");
-    const int small_height = current_line_height;
-    const float lattice_width = widest({"Component #499 MMMMMMMMMMMMMMM", "Simulation speed 128.00 m/s",
-                                        "Distance around ring 163.36 m", "Superperiod 10 / 10"});
-    column_width = std::min(W, std::max(column_width, lattice_width));
+    const text_font big = find_text_font("ncgibig");
+    const text_font figures = find_text_font(":scale=2");
+    const float figure_step = static_cast<float>(figures.line_height);
+    float column_width = 0;
+    for (int p : {piece_mode_labels, piece_bend_label, piece_readouts, piece_figures, piece_reset, piece_lattice})
+        column_width = std::max(column_width, extent[p].width);
+    column_width = std::min(W, column_width);
 
     // Caption and goal at the top left. The goal goes beside the column,
     // wrapped to the room left of it, where it fits there above the hint;
@@ -311,116 +434,166 @@ void compact_layout(screen_layout* L, int width, int height) {
     // the goal is tried again without the blank lines between its paragraphs;
     // where it still does not (a phone's small box), it is left out rather
     // than drawn over the readouts, whose figures are the game.
-    select_font("captionfont");
-    const float caption_width = measure_text("Particle Beam Focussing Game");
-    const float caption_height = static_cast<float>(current_line_height);
+    const text_font caption = find_text_font(caption_font);
+    const float caption_width = extent[piece_caption].width;
+    const float caption_height = static_cast<float>(caption.line_height);
     const float goal_top = 2 * caption_height;
-    const float column_height = 20 + 50 + 6 * figure_step + lattice_rows[3] + static_cast<float>(small_height);
+    const float column_height = mode_label_step + 20 + 50 + 6 * figure_step + extent[piece_lattice].height;
     const float beside = W - column_width - gap;
     // The column's foot may come down beside the hint, not onto it.
-    select_default_font();
-    const float hint_width = measure_text("Press F1 for help");
-    const float column_floor = W - column_width >= hint_width + gap ? H : H - static_cast<float>(big_height);
-    select_font("captionfont");
+    const float hint_width = extent[piece_hint].width;
+    const float column_floor = W - column_width >= hint_width + gap ? H : H - static_cast<float>(big.line_height);
     char tight_goal[layout_text_size];
     drop_blank_lines(game_goal_text, tight_goal, sizeof tight_goal);
     bool placed = false;
     for (const char* goal : {game_goal_text, static_cast<const char*>(tight_goal)}) {
         if (beside >= caption_width) {
-            wrap_text(goal, beside, L->goal_text, layout_text_size);
-            const float bottom =
-                goal_top + static_cast<float>(count_lines(L->goal_text) - 1) * line_step() + caption_height;
-            if (bottom <= H - static_cast<float>(big_height)) {
+            wrap_text(caption, goal, beside, L->goal_text, layout_text_size);
+            const float bottom = goal_top + static_cast<float>(count_lines(L->goal_text) - 1) * line_step(caption) +
+                                 caption_height;
+            if (bottom <= H - static_cast<float>(big.line_height)) {
                 placed = true;
                 break;
             }
         }
-        wrap_text(goal, W, L->goal_text, layout_text_size);
-        const float foot = goal_top + static_cast<float>(count_lines(L->goal_text)) * line_step() + gap + column_height;
-        if (foot <= column_floor) {
+        wrap_text(caption, goal, W, L->goal_text, layout_text_size);
+        if (goal_top + static_cast<float>(count_lines(L->goal_text)) * line_step(caption) + gap + column_height <=
+            column_floor) {
             placed = true;
             break;
         }
     }
     if (!placed) L->goal_text[0] = 0;
-    float goal_width = 0;
-    for (const char* line = L->goal_text;;) {
-        const char* end = std::strchr(line, '\n');
-        goal_width = std::max(goal_width, measure_line(line, end ? static_cast<size_t>(end - line) : std::strlen(line)));
-        if (!end) break;
-        line = end + 1;
-    }
+    const float goal_width = text_width(caption, L->goal_text);
     // The column at the top right where the caption and goal leave room
     // beside it, else under them.
     const float goal_bottom =
-        placed ? goal_top + static_cast<float>(count_lines(L->goal_text)) * line_step() : caption_height;
+        placed ? goal_top + static_cast<float>(count_lines(L->goal_text)) * line_step(caption) : caption_height;
     const bool side_by_side = std::max(caption_width, goal_width) + gap + column_width <= W;
-    L->caption = {0, 0};
-    L->goal = {0, static_cast<float>(2 * current_line_height)};
-    add_text_boxes(&boxes, 0, 0, "Particle Beam Focussing Game");
-    add_text_boxes(&boxes, L->goal.x, L->goal.y, L->goal_text);
+    L->at[piece_caption] = {0, 0};
+    L->at[piece_goal] = {0, goal_top};
+    add_text_boxes(&boxes, caption, 0, 0, "Particle Beam Focussing Game");
+    add_text_boxes(&boxes, caption, 0, goal_top, L->goal_text);
 
     const float top = side_by_side ? 0 : std::floor(goal_bottom + gap);
     L->right_x = std::floor(std::max(0.0f, W - column_width));
     const float x = L->right_x;
-    L->mode_label = {x, top};
-    L->bend_label = {x, top + 10};
-    L->readout_y = top + 20;
-    L->luminosity_y = L->readout_y + 50;
-    L->reset = {x, L->luminosity_y + 4.5f * figure_step};
-    L->lattice = {x, L->reset.y + 1.5f * figure_step};
-    boxes.add(x, top, W, L->readout_y + readout_rows[3] + static_cast<float>(big_height));
-    boxes.add(x, L->luminosity_y, W, L->reset.y + figure_step);
-    boxes.add(x, L->lattice.y, x + lattice_width, L->lattice.y + lattice_rows[3] + static_cast<float>(small_height));
+    L->at[piece_mode_labels] = {x, top};
+    L->at[piece_bend_label] = {x, top + mode_label_step + 10};
+    L->at[piece_readouts] = {x, top + mode_label_step + 20};
+    L->at[piece_figures] = {x, L->at[piece_readouts].y + 50};
+    L->at[piece_reset] = {x, L->at[piece_figures].y + 4.5f * figure_step};
+    L->at[piece_lattice] = {x, L->at[piece_reset].y + 1.5f * figure_step};
+    for (int p : {piece_mode_labels, piece_bend_label, piece_readouts, piece_figures, piece_reset, piece_lattice}) {
+        const box b = piece_box(p, L->at[p], extent[p], width);
+        boxes.add(b.x0, b.y0, b.x1, b.y1);
+    }
 
     // The hint in the bottom left corner, whole.
-    L->hint = {0, H - static_cast<float>(big_height)};
-    boxes.add(0, L->hint.y, hint_width, H);
+    L->at[piece_hint] = {0, H - static_cast<float>(big.line_height)};
+    boxes.add(0, L->at[piece_hint].y, hint_width, H);
 
     clear_disc(boxes, width, height, H, -1, &L->beam_x, &L->beam_y, &L->beam_radius);
 
-    // The statistics between the graphs, or where nearest to there they
-    // overlap no other text and stay on the screen.
-    select_font("ncgismall");
-    const float statistics_width = widest({"Max |x| = 1.23457e-05 m (1.23457e-05)"});
-    const float statistics_height = 4 * line_step();
-    const box s = nearest_free_box(boxes, width, height, std::floor(static_cast<float>(0.45 * width)),
-                                   static_cast<float>(3 * height / 4), statistics_width, statistics_height);
-    L->statistics = {s.x0, s.y0};
-    boxes.add(s.x0, s.y0, s.x0 + statistics_width, s.y0 + statistics_height);
-    // With the panel the beam keeps its column and shrinks or moves to clear
-    // the statistics too; the graphs' points may cross it, as they do the
-    // fixed placement's beam.
-    int column = L->beam_x;
-    clear_disc(boxes, width, height, H, L->beam_x, &column, &L->panel_beam_y, &L->panel_beam_radius);
+    // The pieces that float, each at the free place nearest its anchor, clear
+    // of the texts placed so far (the statistics between the graphs).
+    for (int p = 0; p < piece_count; p++) {
+        if (piece_rules[p].anchor_x < 0 || p == piece_pause) continue;
+        const box b = nearest_free_box(boxes, width, height, std::floor(piece_rules[p].anchor_x * W),
+                                       std::floor(piece_rules[p].anchor_y * H), extent[p].width, extent[p].height);
+        L->at[p] = {b.x0, b.y0};
+        boxes.add(b.x0, b.y0, b.x1, b.y1);
+    }
 
-    select_default_font();
+    // The graphs in the bottom corners, as large as both can be (a third of
+    // the width, half the height at most) clear of every text.
+    L->graph[0] = L->graph[1] = box{0, 0, 0, 0};
+    for (float g = std::floor(std::min(W / 3, H / 2)); g >= 24; g = std::floor(g * 0.9f)) {
+        const box left = free_box_near(boxes, width, height, 0, H - g, g, g);
+        if (empty(left)) continue;
+        box_list with_left = boxes;
+        with_left.add(left.x0, left.y0, left.x1, left.y1);
+        const box right = free_box_near(with_left, width, height, W - g, H - g, g, g);
+        if (empty(right)) continue;
+        L->graph[0] = left;
+        L->graph[1] = right;
+        break;
+    }
+
+    // With the panel the beam keeps its column and shrinks or moves to clear
+    // the statistics and the graphs too; the graphs' points may cross it, as
+    // they do the fixed placement's beam.
+    box_list panel = boxes;
+    for (const box& g : L->graph)
+        if (!empty(g)) panel.add(g.x0, g.y0, g.x1, g.y1);
+    int column = L->beam_x;
+    clear_disc(panel, width, height, H, L->beam_x, &column, &L->panel_beam_y, &L->panel_beam_radius);
+
+    // The pause notice under the goal, or the nearest place clear of every
+    // text, graph and either beam view.
+    box_list taken = panel;
+    add_disc_square(&taken, L->beam_x, L->beam_y, L->beam_radius);
+    add_disc_square(&taken, L->beam_x, L->panel_beam_y, L->panel_beam_radius);
+    const box pause = nearest_free_box(taken, width, height, 0, std::floor(goal_bottom + gap),
+                                       extent[piece_pause].width, extent[piece_pause].height);
+    L->at[piece_pause] = {pause.x0, pause.y0};
+    taken.add(pause.x0, pause.y0, pause.x1, pause.y1);
+
+    // The ring map, a line drawing, in the largest box left free (of widths
+    // and heights from a tenth to half the screen's) nearest a quarter of the
+    // width and a third of the height.
+    L->ring = box{0, 0, 0, 0};
+    float largest = 0;
+    for (float fw = 0.5f; fw >= 0.1f; fw *= 0.85f)
+        for (float fh = 0.5f; fh >= 0.1f; fh *= 0.85f) {
+            const float w = std::floor(W * fw), h = std::floor(H * fh);
+            if (w * h <= largest) continue;
+            const box r =
+                free_box_near(taken, width, height, std::floor(W / 4 - w / 2), std::floor(H / 3 - h / 2), w, h);
+            if (!empty(r)) L->ring = r, largest = w * h;
+        }
+    // The map's anchor stays at its fixed place where the box holds it with
+    // room round it, else it moves to the box's middle.
+    const text_place anchor{static_cast<float>(width / 4), static_cast<float>(height / 3)};
+    const float room = std::floor(std::min(W, H) / 10);
+    if (anchor.x - room >= L->ring.x0 && anchor.x + room <= L->ring.x1 && anchor.y - room >= L->ring.y0 &&
+        anchor.y + room <= L->ring.y1)
+        L->ring_anchor = anchor;
+    else
+        L->ring_anchor = {std::floor((L->ring.x0 + L->ring.x1) / 2), std::floor((L->ring.y0 + L->ring.y1) / 2)};
+
+    for (int p = 0; p < piece_count; p++) L->box[p] = piece_box(p, L->at[p], extent[p], width);
+    // The goal's box is its wrapped lines'.
+    L->box[piece_goal] = {0, goal_top, goal_width,
+                          placed ? goal_top + static_cast<float>(count_lines(L->goal_text) - 1) * line_step(caption) +
+                                       caption_height
+                                 : goal_top};
     compact_help(&L->help, width, height);
 }
 
 // The layout of a width x height screen with the loaded fonts.
-void make_layout(screen_layout* out, int width, int height) {
-    // Measuring selects fonts; the caller's stays selected.
-    font_record* const font = current_font;
-    const font_params params = current_font_params;
-    const int line_height = current_line_height;
+void make_layout(screen_layout* out, int width, int height, bool reset_shown) {
     out->width = width;
     out->height = height;
-    out->compact = !fixed_placement_fits(width, height);
-    if (out->compact)
-        compact_layout(out, width, height);
-    else
-        fixed_layout(out, width, height);
-    current_font = font;
-    current_font_params = params;
-    current_line_height = line_height;
+    out->reset_shown = reset_shown;
+    fixed_layout(out, width, height);
+    out->compact = !fixed_fits(*out, width, height);
+    if (out->compact) compact_layout(out, width, height);
+    // The help page is a screen of its own, by the same rule: its fixed page
+    // wherever that holds the key list.
+    if (fixed_help_fits(width, height)) fixed_help(&out->help);
 }
+
+bool reset_label_shown = false;
 
 }  // namespace
 
+void layout_show_reset(bool shown) { reset_label_shown = shown; }
+
 const screen_layout& current_layout() {
     static screen_layout layout;
-    if (layout.width != screen_width || layout.height != screen_height) make_layout(&layout, screen_width, screen_height);
+    if (layout.width != screen_width || layout.height != screen_height || layout.reset_shown != reset_label_shown)
+        make_layout(&layout, screen_width, screen_height, reset_label_shown);
     return layout;
 }
 

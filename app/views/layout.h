@@ -1,23 +1,34 @@
-// Where every view draws: one rule places the caption and goal, the right-hand
-// column (mode labels, magnet readouts, luminosity, peak, loss, Reset), the
-// lattice texts, the phase-space statistics, the help hint and the help page
-// from the fonts' line heights and the screen's size, and sizes the beam view
+// Where every view draws: one rule places every text the frame can show (the
+// caption and goal, the mode labels, the bend line, the magnet readouts, the
+// luminosity figures and beam loss, the Reset label, the lattice texts, the
+// phase-space statistics, the help hint and the pause notice), the
+// phase-space graphs, the ring map and the help page, and sizes the beam view
 // so that the pipe's disc stays clear of every text.
 //
-// On a screen at least 540 pixels high and at least 16:10 wide the fixed
-// placement is used: the caption at the top left, the readouts from three
-// quarters of the width, the help page at (100, 90). Anywhere else (a phone,
-// a small window, 4:3, portrait) the compact placement packs the texts into
-// the corners, wraps the goal and the key list where a line is wider than the
-// screen allows, drops the goal's blank lines, or on the smallest screens the
-// goal itself, where it and the readouts cannot both fit, splits the key list
-// into columns when it is too tall, and gives the beam view the largest disc
-// the texts leave free.
+// Each text is measured from what its view draws: the view reports its
+// extent (text_extent) from the same format and font it draws with, at its
+// widest value, and the layout joins those boxes. At every size the fixed
+// placement is tried first (the caption at the top left, the readouts from
+// three quarters of the width, the help page at (100, 90)); where any two of
+// its boxes overlap, a box crosses the pipe's disc (with or without the
+// phase-space panel) or a graph's axis, or leaves the screen, the compact
+// placement is used instead: it packs the texts into the corners, wraps the
+// goal and the key list where a line is wider than the screen allows, drops
+// the goal's blank lines, or on the smallest screens the goal itself, where
+// it and the readouts cannot both fit, splits the key list into columns when
+// it is too tall, places the pieces that float (statistics, pause notice, and
+// any piece added to the table) at the free place nearest their anchor,
+// gives the beam view the largest disc the texts leave free, and the graphs
+// and the ring map boxes of their own in what is left. The help page, a
+// screen of its own, keeps its fixed page wherever that holds the key list.
+//
+// Adding a piece: a value in layout_piece; in its view a function that
+// returns its extent, measured with find_text_font() in the font it draws
+// with and at its widest value; a row of the piece table in layout.cpp with
+// that function, its fixed place and its compact anchor; and the view draws
+// it at current_layout().at[piece]. The rule then keeps it off every other
+// piece, the pipe and the screen's edges with no new code.
 #pragma once
-
-constexpr int layout_min_height = 540;
-// Width to height ratio from which the fixed placement is kept, as a fraction.
-constexpr int layout_min_ratio_width = 16, layout_min_ratio_height = 10;
 
 // Rows below the readout origin of each line of the right-hand column; the
 // luminosity texts' rows follow from their font's line height.
@@ -31,6 +42,33 @@ struct text_place {
     float x, y;
 };
 
+// How much room a piece's text takes from its place: the widest line's width
+// and the height from the first line's top to the last line's foot.
+struct text_extent {
+    float width, height;
+};
+
+// A rectangle in logical pixels, x0 <= x < x1, y0 <= y < y1.
+struct layout_box {
+    float x0, y0, x1, y1;
+};
+
+// Every text the layout places (see "Adding a piece" above).
+enum layout_piece {
+    piece_caption,
+    piece_goal,
+    piece_mode_labels,
+    piece_bend_label,
+    piece_readouts,
+    piece_figures,
+    piece_reset,
+    piece_lattice,
+    piece_statistics,
+    piece_hint,
+    piece_pause,
+    piece_count
+};
+
 struct help_layout {
     text_place title, press;
     int columns;
@@ -42,18 +80,22 @@ struct help_layout {
 
 struct screen_layout {
     int width = -1, height = -1;  // the size it was made for; none yet
+    bool reset_shown;             // and whether it has the touch screens' Reset label
     bool compact;
-    text_place caption, goal;
+    // Where each piece starts, and the box it covers there (its extent, and
+    // for the right-hand column's texts moved in to end at the screen's edge).
+    text_place at[piece_count];
+    layout_box box[piece_count];
     char goal_text[layout_text_size];  // the goal, wrapped where the screen needs it
-    text_place mode_label, bend_label;
     // The right-hand column's texts start at right_x, or end at the screen's
     // edge where they are wider than the room left there.
     float right_x;
-    float readout_y, luminosity_y;
-    text_place reset;
-    text_place lattice;
-    text_place statistics;
-    text_place hint;
+    // The phase-space graphs: each draws its axes through the middle of its
+    // box and its points inside it. The ring map is drawn within ring, around
+    // ring_anchor.
+    layout_box graph[2];
+    layout_box ring;
+    text_place ring_anchor;
     // Compact placement only: the beam view's centre and radius in pixels
     // (the pipe's wall included), without and with the phase-space panel.
     int beam_x, beam_y, beam_radius;
@@ -64,6 +106,13 @@ struct screen_layout {
 // The layout for the screen's current size, made again when the size changes.
 // Needs the three fonts loaded.
 const screen_layout& current_layout();
+
+// Whether the frame shows the touch screens' Reset label, which needs a place
+// of its own; the layout is made again when this changes.
+void layout_show_reset(bool shown);
+
+// The vertical distance between the two mode labels when both are shown.
+constexpr float mode_label_step = 10;
 
 // The beam view's geometry for this frame (view_centre_x, view_centre_y,
 // view_scale), with or without the phase-space panel.

@@ -1,16 +1,20 @@
-// The pause notice: one word in the caption's font, in the caption's column
-// a line below the goal text (14 lines down), and never lower than a line
-// above the screen's middle, where the phase-space graphs begin.
+// The pause notice: one word in the caption's font, where the layout puts it
+// (in the caption's column under the goal where there is room).
 #include "pause_notice.h"
 
-#include <algorithm>
-
 #include "support/bitmapfonts/bitmapfonts.h"
-#include "support/gfx_opengl/window.h"
+
+static const char notice[] = "Paused";
+static const char notice_font[] = "captionfont";
 
 void draw_pause_notice() {
-    select_font("captionfont");
-    int y = std::min(14 * current_line_height, screen_height / 2 - current_line_height);
-    draw_text_at(0, static_cast<float>(y), "Paused", 0xFFFF00);
+    const text_place at = current_layout().at[piece_pause];
+    select_font(notice_font);
+    draw_text_at(at.x, at.y, notice, 0xFFFF00);
     select_default_font();
+}
+
+text_extent pause_extent() {
+    const text_font font = find_text_font(notice_font);
+    return {measure_text(font, notice), static_cast<float>(font.line_height)};
 }

@@ -4,7 +4,9 @@
 // displacements and angles beside the largest held since R was last down.
 #include "phase_space.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <cstdint>
 #include <cstdio>
 
@@ -19,6 +21,34 @@
 
 double phase_space_held_max[4];
 
+static const char statistics_font[] = "ncgismall";
+
+static void format_statistics(char* text, size_t size, const double* current, const double* held) {
+    std::snprintf(text, size,
+                  "Max |x| = %lg m (%lg)\nMax |x'| = %lg (%lg)\nMax |y| = %lg m (%lg)\nMax |y'| = %lg (%lg)",
+                  current[0], held[0], current[1], held[1], current[2], held[2], current[3], held[3]);
+}
+
+// Every figure at the longest that %lg writes of a magnitude under 10^100.
+text_extent statistics_extent() {
+    const double widest[4] = {8.88888e-88, 8.88888e-88, 8.88888e-88, 8.88888e-88};
+    char text[256];
+    format_statistics(text, sizeof text, widest, widest);
+    const text_font font = find_text_font(statistics_font);
+    float w = 0;
+    for (const char* line = text;;) {
+        const char* end = std::strchr(line, '\n');
+        const size_t n = end ? static_cast<size_t>(end - line) : std::strlen(line);
+        char one[128];
+        std::snprintf(one, sizeof one, "%.*s", static_cast<int>(n), line);
+        w = std::max(w, measure_text(font, one));
+        if (!end) break;
+        line = end + 1;
+    }
+    const float step = static_cast<float>(font.line_height + 1);
+    return {w, 3 * step + static_cast<float>(font.line_height)};
+}
+
 
 // Magenta ring of radius 5 around a graph point, inside the open point batch.
 static void emit_highlight_ring(float px, float py) {
@@ -32,12 +62,23 @@ static void emit_highlight_ring(float px, float py) {
 void draw_phase_space_panel(const double* x, const double* y, const double* xp, const double* yp,
                             const double* momentum, int count, bool highlight, double scale,
                             double angle_scale, double spread) {
-    const int W = screen_width, H = screen_height;
-    const int row = 3 * H / 4;
-    draw_coloured_line(0, row, W / 3, row, 0x808080);
-    draw_coloured_line(W / 6, H / 2, W / 6, H - 1, 0x808080);
-    draw_coloured_line(2 * W / 3, row, W - 1, row, 0x808080);
-    draw_coloured_line(5 * W / 6, H / 2, 5 * W / 6, H - 1, 0x808080);
+    const screen_layout& layout = current_layout();
+    draw_phase_space_panel_at(layout.graph, layout.at[piece_statistics], x, y, xp, yp, momentum, count, highlight,
+                              scale, angle_scale, spread);
+}
+
+void draw_phase_space_panel_at(const layout_box (&graphs)[2], text_place at, const double* x, const double* y,
+                               const double* xp, const double* yp, const double* momentum, int count, bool highlight,
+                               double scale, double angle_scale, double spread) {
+    // Each graph's axes cross in the middle of its box; the horizontal one
+    // runs to the box's right edge, or the screen's last column.
+    for (const layout_box& g : graphs) {
+        const int x0 = static_cast<int>(g.x0), x1 = static_cast<int>(g.x1), y0 = static_cast<int>(g.y0);
+        const int y1 = static_cast<int>(g.y1), row = (y0 + y1) / 2, column = (x0 + x1) / 2;
+        if (x1 <= x0) continue;
+        draw_coloured_line(x0, row, std::min(x1, screen_width - 1), row, 0x808080);
+        draw_coloured_line(column, y0, column, y1 - 1, 0x808080);
+    }
 
     if (key_held('R'))
         for (double& m : phase_space_held_max) m = 0;
@@ -48,35 +89,38 @@ void draw_phase_space_panel(const double* x, const double* y, const double* xp, 
         if (current[i] > held[i]) held[i] = current[i];
 
     char text[256];
-    std::snprintf(text, sizeof text,
-                  "Max |x| = %lg m (%lg)\nMax |x'| = %lg (%lg)\nMax |y| = %lg m (%lg)\nMax |y'| = %lg (%lg)",
-                  current[0], held[0], current[1], held[1], current[2], held[2], current[3], held[3]);
-    const text_place at = current_layout().statistics;
-    select_font("ncgismall");
+    format_statistics(text, sizeof text, current, held);
+    select_font(statistics_font);
     begin_text();
     draw_text(at.x, at.y, text, 0xFFFFFF);
     end_text();
     select_default_font();
 
-    const double left_origin = W / 6, right_origin = 5 * W / 6;
-    const float left_edge = static_cast<float>(W / 3), right_edge = static_cast<float>(2 * W / 3);
-    const float top = static_cast<float>(H / 2);
+    const layout_box& left = graphs[0];
+    const layout_box& right = graphs[1];
+    const double left_x = (static_cast<int>(left.x0) + static_cast<int>(left.x1)) / 2;
+    const double right_x = (static_cast<int>(right.x0) + static_cast<int>(right.x1)) / 2;
+    const double left_row = (static_cast<int>(left.y0) + static_cast<int>(left.y1)) / 2;
+    const double right_row = (static_cast<int>(right.y0) + static_cast<int>(right.y1)) / 2;
+    auto inside = [](const layout_box& b, float px, float py) {
+        return px >= b.x0 && px <= b.x1 && py >= b.y0 && py <= b.y1;
+    };
     const bool coloured = spread > 0;
     uint8_t rgb[3] = {255, 255, 255};
 
     glBegin(GL_POINTS);
     for (int i = count - 1; i >= 0; i--) {
         if (coloured) momentum_colour(momentum[i], spread, rgb);
-        float px = static_cast<float>(x[i] * scale + left_origin);
-        float py = static_cast<float>(xp[i] * -angle_scale + row);
-        if (px <= left_edge && py >= top) {
+        float px = static_cast<float>(x[i] * scale + left_x);
+        float py = static_cast<float>(xp[i] * -angle_scale + left_row);
+        if (inside(left, px, py)) {
             glColor3ub(rgb[0], rgb[1], rgb[2]);
             glVertex2f(px, py);
             if (i == 0 && highlight) emit_highlight_ring(px, py);
         }
-        px = static_cast<float>(y[i] * scale + right_origin);
-        py = static_cast<float>(yp[i] * -angle_scale + row);
-        if (px >= right_edge && py >= top) {
+        px = static_cast<float>(y[i] * scale + right_x);
+        py = static_cast<float>(yp[i] * -angle_scale + right_row);
+        if (inside(right, px, py)) {
             glColor3ub(rgb[0], rgb[1], rgb[2]);
             glVertex2f(px, py);
             if (i == 0 && highlight) emit_highlight_ring(px, py);

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <initializer_list>
 #include <numbers>
 
 #include "app/collisions.h"
@@ -23,6 +25,24 @@
 
 // One buffer serves every formatted line of these views, drawn as soon as it is written.
 static char text_buffer[readout_text_size];
+
+// The fonts these views draw in: the figures, loss and Reset in the big font
+// at twice its size, the lattice texts in the small one.
+static const char figure_font[] = ":scale=2";
+static const char lattice_font[] = "ncgismall";
+static const char label_font[] = "ncgibig";
+
+// The magnet readouts' lines, and the values that give each its widest line.
+static void format_readout(int line, double value) {
+    switch (line) {
+    case 0: std::snprintf(text_buffer, readout_text_size, "Quadrupole: %.2f", value); break;
+    case 1: std::snprintf(text_buffer, readout_text_size, "Sextupole: %.2f", value); break;
+    case 2: std::snprintf(text_buffer, readout_text_size, "Octupole: %.2f", value); break;
+    default: std::snprintf(text_buffer, readout_text_size, "Solenoid: %.2f", value); break;
+    }
+}
+static constexpr double widest_readout[4] = {-99.99, -99.99, -900, -1};
+static const char fodo_label[] = "FODO cell", space_charge_label[] = "Space-Charge";
 
 // ---- formatting ------------------------------------------------------------
 
@@ -115,7 +135,7 @@ void draw_pole_symbols(double strength, int poles) {
         bool north = (i % 2 == 1) != positive;
         float angles[21];
         for (int k = -10; k <= 10; k++)
-            angles[k + 10] = static_cast<float>(theta + static_cast<float>(k) * family.half_width * 0.1);
+            angles[k + 10] = static_cast<float>(theta + static_cast<float>(static_cast<float>(k) * family.half_width) * 0.1);
 
         if (north)
             glColor3f(1.0f, 0.2f, 0.2f);
@@ -133,8 +153,8 @@ void draw_pole_symbols(double strength, int poles) {
 }
 
 void draw_lattice_texts(const beam_state* beam) {
-    const text_place at = current_layout().lattice;
-    select_font("ncgismall");
+    const text_place at = current_layout().at[piece_lattice];
+    select_font(lattice_font);
     begin_text();
     format_component_text(text_buffer, beam->component);
     draw_text(at.x, at.y + lattice_rows[0], text_buffer, 0xFFFFFF);
@@ -167,32 +187,38 @@ static float right_column_x(rich_text text) {
 
 static int readout_colour(double value) { return value != 0 ? 0x00FF00 : 0x008000; }
 
-void draw_readouts(const beam_state* beam, bool next_lattice_mode) {
-    const screen_layout& layout = current_layout();
-    const text_place mode = layout.mode_label, bend = layout.bend_label;
-    if (beam->fodo_mode) draw_text_at(mode.x, mode.y, "FODO cell", 0x00FFFF);
-    if (beam->space_charge_on) draw_text_at(mode.x, mode.y, "Space-Charge", 0x00FFFF);
+void draw_mode_labels(const beam_state* beam) {
+    const text_place mode = current_layout().at[piece_mode_labels];
+    // Both on: stacked, FODO cell above.
+    if (beam->fodo_mode) draw_text_at(mode.x, mode.y, fodo_label, 0x00FFFF);
+    if (beam->space_charge_on)
+        draw_text_at(mode.x, mode.y + (beam->fodo_mode ? mode_label_step : 0), space_charge_label, 0x00FFFF);
+}
+
+void draw_bend_label(const beam_state* beam, bool next_lattice_mode) {
+    const text_place bend = current_layout().at[piece_bend_label];
     if (beam->component >= 0 && beam->component < lattice_count && next_lattice_mode) {
         std::snprintf(text_buffer, readout_text_size, "Bend Radius: %.2f", lattice_radius[beam->component]);
         draw_text_at(bend.x, bend.y, text_buffer, beam->bend_active ? 0x00FF00 : 0x008000);
     }
+}
 
-    struct readout {
-        const char* label;
-        double value;
-        float y;
-    };
-    const float top = layout.readout_y;
-    const readout readouts[4] = {
-        {"Quadrupole", beam->quad_strength, top + readout_rows[0]},
-        {"Sextupole", beam->sextupole_strength, top + readout_rows[1]},
-        {"Octupole", beam->octupole_strength, top + readout_rows[2]},
-        {"Solenoid", beam->solenoid_strength, top + readout_rows[3]},
-    };
-    for (const readout& r : readouts) {
-        std::snprintf(text_buffer, readout_text_size, "%s: %.2f", r.label, r.value);
-        draw_text_at(right_column_x(text_buffer), r.y, text_buffer, readout_colour(r.value));
+void draw_magnet_readouts(const beam_state* beam) {
+    const screen_layout& layout = current_layout();
+
+    const float top = layout.at[piece_readouts].y;
+    const double values[4] = {beam->quad_strength, beam->sextupole_strength, beam->octupole_strength,
+                              beam->solenoid_strength};
+    for (int i = 0; i < 4; i++) {
+        format_readout(i, values[i]);
+        draw_text_at(right_column_x(text_buffer), top + readout_rows[i], text_buffer, readout_colour(values[i]));
     }
+}
+
+void draw_readouts(const beam_state* beam, bool next_lattice_mode) {
+    draw_mode_labels(beam);
+    draw_bend_label(beam, next_lattice_mode);
+    draw_magnet_readouts(beam);
 }
 
 // Formats a figure line and raises its power of ten with the script markup.
@@ -203,8 +229,8 @@ static void compile_figure_text(const char* label, double value) {
 }
 
 void draw_luminosity_texts(const beam_state* beam) {
-    const float top = current_layout().luminosity_y;
-    select_font(":scale=2");
+    const float top = current_layout().at[piece_figures].y;
+    select_font(figure_font);
     compile_figure_text("Luminosity", beam->luminosity);
     draw_text_at(right_column_x(text_buffer), top, text_buffer,
                  luminosity_colour(decimal_split(beam->luminosity).exponent));
@@ -215,21 +241,21 @@ void draw_luminosity_texts(const beam_state* beam) {
 
 void draw_loss_and_reset(beam_state* beam) {
     const screen_layout& layout = current_layout();
+    select_font(figure_font);
     if (beam->count != max_particles) {
         format_loss_text(text_buffer, beam->count);
-        draw_text_at(right_column_x(text_buffer), static_cast<float>(3 * current_line_height) + layout.luminosity_y,
-                     text_buffer, 0xFF0000);
+        draw_text_at(right_column_x(text_buffer),
+                     static_cast<float>(3 * current_line_height) + layout.at[piece_figures].y, text_buffer, 0xFF0000);
     }
     if (beam->touch_screen) {
-        const int left = static_cast<int>(layout.reset.x), top = static_cast<int>(layout.reset.y);
+        const int left = static_cast<int>(layout.at[piece_reset].x), top = static_cast<int>(layout.at[piece_reset].y);
         bool fired = reset_button_hit(mouse_x, mouse_y, left, top, measure_text("Reset"), current_line_height);
         if (fired) {
             beam->count = 0;
             // Off the button, so the next frame's beam is not reset again at once.
             set_cursor_pos(screen_width / 2, screen_height / 2);
         }
-        draw_text_at(static_cast<float>(left), static_cast<float>(top), "Reset",
-                     fired || beam->count == 0 ? 0xFFFFFF : 0x800000);
+        draw_text_at(static_cast<float>(left), static_cast<float>(top), "Reset", fired || beam->count == 0 ? 0xFFFFFF : 0x800000);
     }
     select_default_font();
 }
@@ -258,8 +284,70 @@ void draw_luminosity_bar(const beam_state* beam) {
     glEnd();
 }
 
+static const char help_hint[] = "Press F1 for help";
+
 void draw_help_hint() {
     select_default_font();
-    const text_place at = current_layout().hint;
-    draw_text_at(at.x, at.y, "Press F1 for help", 0x808080);
+    const text_place at = current_layout().at[piece_hint];
+    draw_text_at(at.x, at.y, help_hint, 0x808080);
 }
+
+// ---- extents ---------------------------------------------------------------
+
+static float widest_of(const text_font& font, std::initializer_list<const char*> lines) {
+    float w = 0;
+    for (const char* line : lines) w = std::max(w, measure_text(font, {line, std::strlen(line) + 1}));
+    return w;
+}
+
+static float line_height_of(const char* spec) { return static_cast<float>(find_text_font(spec).line_height); }
+
+text_extent mode_labels_extent() {
+    return {widest_of(find_text_font(label_font), {fodo_label, space_charge_label}),
+            mode_label_step + line_height_of(label_font)};
+}
+
+text_extent bend_label_extent() {
+    const text_font font = find_text_font(label_font);
+    float w = 0;
+    for (int i = 0; i < lattice_count; i++) {
+        std::snprintf(text_buffer, readout_text_size, "Bend Radius: %.2f", lattice_radius[i]);
+        w = std::max(w, measure_text(font, text_buffer));
+    }
+    return {w, line_height_of(label_font)};
+}
+
+text_extent readouts_extent() {
+    const text_font font = find_text_font(label_font);
+    float w = 0;
+    for (int i = 0; i < 4; i++) {
+        format_readout(i, widest_readout[i]);
+        w = std::max(w, measure_text(font, text_buffer));
+    }
+    return {w, readout_rows[3] + static_cast<float>(font.line_height)};
+}
+
+// The figures at their widest: the longest mantissa and a three-digit
+// negative power of ten; the loss line at 100 %.
+text_extent figures_extent() {
+    const text_font font = find_text_font(figure_font);
+    float w = 0;
+    for (const char* label : {"Luminosity", "Peak"}) {
+        compile_figure_text(label, 9.96e-99);
+        w = std::max(w, measure_text(font, text_buffer));
+    }
+    format_loss_text(text_buffer, 0);
+    w = std::max(w, measure_text(font, text_buffer));
+    return {w, 4 * static_cast<float>(font.line_height)};
+}
+
+text_extent reset_extent() { return {measure_text(find_text_font(figure_font), "Reset"), line_height_of(figure_font)}; }
+
+text_extent lattice_extent() {
+    const text_font font = find_text_font(lattice_font);
+    return {widest_of(font, {"Component #499 MMMMMMMMMMMMMMM", "Simulation speed 128.00 m/s",
+                             "Distance around ring 163.36 m", "Superperiod 10 / 10"}),
+            lattice_rows[3] + static_cast<float>(font.line_height)};
+}
+
+text_extent hint_extent() { return {measure_text(find_text_font(label_font), help_hint), line_height_of(label_font)}; }

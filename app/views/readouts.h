@@ -5,16 +5,34 @@
 #include <cstddef>
 
 #include "app/beam_state.h"
+#include "app/views/layout.h"
 
 void draw_pole_symbols(double strength, int poles);
 void draw_lattice_texts(const beam_state* beam);
 void draw_scraper(const beam_state* beam);
+// The mode labels, the bend line (in lattice mode) and the magnet readouts;
+// each part alone, or all three.
+void draw_mode_labels(const beam_state* beam);
+void draw_bend_label(const beam_state* beam, bool next_lattice_mode);
+void draw_magnet_readouts(const beam_state* beam);
 void draw_readouts(const beam_state* beam, bool next_lattice_mode);
 void draw_luminosity_texts(const beam_state* beam);
 // Beam loss line; on touch screens the Reset label and its touch test.
 void draw_loss_and_reset(beam_state* beam);
 void draw_luminosity_bar(const beam_state* beam);
 void draw_help_hint();
+
+// The extent of each piece these views draw, at its widest value, in the
+// font it is drawn with: both mode labels stacked, the bend line, the four
+// magnet readouts, the luminosity and peak figures with the loss line, the
+// Reset label, the four lattice texts and the help hint.
+text_extent mode_labels_extent();
+text_extent bend_label_extent();
+text_extent readouts_extent();
+text_extent figures_extent();
+text_extent reset_extent();
+text_extent lattice_extent();
+text_extent hint_extent();
 
 // The formatting behind the drawn lines, apart from the drawing so it can be
 // checked without a GL context. Every line is written into a buffer of

@@ -5,9 +5,11 @@
 // anchor and the map turns slowly until the beam's element heads down the screen.
 #include "ring_view.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/lattice.h"
+#include "app/views/layout.h"
 #include "app/views/lines.h"
 #include "support/gfx_opengl/gl.h"
 #include "support/gfx_opengl/window.h"
@@ -18,6 +20,39 @@ static double camera_x = 0;
 static double camera_y = 0;
 static double camera_angle = 0;
 
+// The box the map is drawn in this frame, and whether it is less than the
+// whole screen (the compact placement's), so that segments must be cut to it.
+static layout_box clip;
+static bool clipping = false;
+
+// One segment inside the open GL_LINES batch, cut to the map's box.
+static void emit_segment(double x0, double y0, double x1, double y1) {
+    if (clipping) {
+        // Liang-Barsky: the part of the segment inside the box, if any.
+        double t0 = 0, t1 = 1;
+        const double dx = x1 - x0, dy = y1 - y0;
+        const double p[4] = {-dx, dx, -dy, dy};
+        const double q[4] = {x0 - clip.x0, clip.x1 - x0, y0 - clip.y0, clip.y1 - y0};
+        for (int i = 0; i < 4; i++) {
+            if (p[i] == 0) {
+                if (q[i] < 0) return;
+                continue;
+            }
+            const double t = q[i] / p[i];
+            if (p[i] < 0)
+                t0 = std::max(t0, t);
+            else
+                t1 = std::min(t1, t);
+        }
+        if (t0 > t1) return;
+        const double ax = x0 + t0 * dx, ay = y0 + t0 * dy;
+        x1 = x0 + t1 * dx, y1 = y0 + t1 * dy;
+        x0 = ax, y0 = ay;
+    }
+    glVertex2d(x0, y0);
+    glVertex2d(x1, y1);
+}
+
 // One quadrupole box as four lines: the entrance edge across the path at p0,
 // one side, the exit edge across the path at p1, the other side; half-width h.
 static void emit_box(float p0x, float p0y, double c0, double s0, double p1x, double p1y, double c1, double s1,
@@ -25,10 +60,7 @@ static void emit_box(float p0x, float p0y, double c0, double s0, double p1x, dou
     double ax = p0x - h * c0, ay = p0y - h * s0, bx = p0x + h * c0, by = p0y + h * s0;
     double cx = p1x + h * c1, cy = p1y + h * s1, dx = p1x - h * c1, dy = p1y - h * s1;
     const double corners[5][2] = {{ax, ay}, {bx, by}, {cx, cy}, {dx, dy}, {ax, ay}};
-    for (int i = 0; i < 4; i++) {
-        glVertex2d(corners[i][0], corners[i][1]);
-        glVertex2d(corners[i + 1][0], corners[i + 1][1]);
-    }
+    for (int i = 0; i < 4; i++) emit_segment(corners[i][0], corners[i][1], corners[i + 1][0], corners[i + 1][1]);
 }
 
 static void draw_marker(int bx, int by, int colour) {
@@ -41,8 +73,20 @@ static void draw_marker(int bx, int by, int colour) {
 
 void draw_ring_view(int path_colour, int focusing_colour, int defocusing_colour, int marker_colour,
                     double distance) {
+    const screen_layout& layout = current_layout();
+    draw_ring_view_within(layout.ring, layout.ring_anchor, path_colour, focusing_colour, defocusing_colour,
+                          marker_colour, distance);
+}
+
+void draw_ring_view_within(const layout_box& box, text_place anchor, int path_colour, int focusing_colour,
+                           int defocusing_colour, int marker_colour, double distance) {
+    clip = box;
+    clipping = clip.x0 > 0 || clip.y0 > 0 || clip.x1 < static_cast<float>(screen_width) ||
+               clip.y1 < static_cast<float>(screen_height);
+    // An empty box: no room for the map on this screen.
+    if (clip.x1 <= clip.x0 || clip.y1 <= clip.y0) return;
     const int u = screen_width / 100;
-    const double anchor_x = screen_width / 4 + 0.5, anchor_y = screen_height / 3 + 0.5;
+    const double anchor_x = anchor.x + 0.5, anchor_y = anchor.y + 0.5;
     const float q = static_cast<float>(0.8 * u);
 
     double L = 0;
@@ -84,8 +128,7 @@ void draw_ring_view(int path_colour, int focusing_colour, int defocusing_colour,
             if (rho == 0) {
                 end_x = X - std::sin(ts) * l * u;
                 end_y = Y + std::cos(ts) * l * u;
-                glVertex2f(fx, fy);
-                glVertex2d(end_x, end_y);
+                emit_segment(fx, fy, end_x, end_y);
             } else {
                 const float phi = static_cast<float>(l / rho);
                 const float delta = static_cast<float>(1 / (u * rho));  // one pixel of arc
@@ -95,8 +138,7 @@ void draw_ring_view(int path_colour, int focusing_colour, int defocusing_colour,
                     for (float a = delta; a < limit;) {
                         float nx = static_cast<float>(fx + (std::cos(ts + a) - std::cos(ts)) * rho * u);
                         float ny = static_cast<float>(fy + (std::sin(ts + a) - std::sin(ts)) * rho * u);
-                        glVertex2f(px, py);
-                        glVertex2f(nx, ny);
+                        emit_segment(px, py, nx, ny);
                         px = nx, py = ny;
                         float next = a + delta;
                         if (next == a) break;  // the step vanished below the angle's precision
@@ -126,6 +168,7 @@ void draw_ring_view(int path_colour, int focusing_colour, int defocusing_colour,
 
     // A point far off any screen means the camera has lost the beam; drawing
     // it would only overflow the integer pixel position.
-    if (beam_found && std::fabs(bx) < 1e9 && std::fabs(by) < 1e9)
+    const bool marker_inside = !clipping || (bx - 2 >= clip.x0 && bx + 2 < clip.x1 && by - 2 >= clip.y0 && by + 2 < clip.y1);
+    if (beam_found && marker_inside && std::fabs(bx) < 1e9 && std::fabs(by) < 1e9)
         draw_marker(static_cast<int>(bx), static_cast<int>(by), marker_colour);
 }

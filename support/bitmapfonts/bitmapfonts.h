@@ -39,6 +39,17 @@ void end_text();
 float draw_text_at(float x, float y, rich_text text, int colour);
 float measure_text(rich_text text);
 
+// A font as a value: what a specification selects, found (or derived) without
+// making it current, and its line height. Layout measures with it, so that
+// measuring never changes the font a view is drawing with.
+struct font_record;
+struct text_font {
+    const font_record* record;
+    int line_height;
+};
+text_font find_text_font(const char* spec);
+float measure_text(const text_font& font, rich_text text);
+
 // In-place converters; capacity is the size of the buffer holding text.
 char* convert_greek_names(char* text, size_t capacity);
 void compile_scripts(char* text, size_t capacity, int depth, int16_t shift, int16_t scale);

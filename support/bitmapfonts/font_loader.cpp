@@ -2,7 +2,6 @@
 // full mipmap chain, brightens the small levels of the digits, and registers
 // the font. Layout and pixel conversion are pure; the GL steps come last.
 #include <cmath>
-#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 
@@ -138,14 +137,16 @@ static void relevel_rectangle(int x0, int width, int y0, int y1, int level_width
     double brightest = 0.001;
     for (int y = y0; y < y1; ++y)
         for (int b = 0; b < width * 4; ++b) {
-            uint8_t v = rgba[(static_cast<std::ptrdiff_t>(y) * level_width + x0) * 4 + b];
+            uint8_t v = rgba[(static_cast<size_t>(y) * static_cast<size_t>(level_width) + static_cast<size_t>(x0)) * 4 +
+                             static_cast<size_t>(b)];
             if (v > brightest) brightest = v;
         }
     const double factor = 255.4 / brightest;
     const uint8_t* curve = digit_curve();
     for (int y = y0; y < y1; ++y)
         for (int b = 0; b < width * 4; ++b) {
-            uint8_t& v = rgba[(static_cast<std::ptrdiff_t>(y) * level_width + x0) * 4 + b];
+            uint8_t& v = rgba[(static_cast<size_t>(y) * static_cast<size_t>(level_width) + static_cast<size_t>(x0)) * 4 +
+                              static_cast<size_t>(b)];
             v = curve[static_cast<int>(v * factor)];
         }
 }
@@ -200,7 +201,7 @@ void load_font_from_memory(const unsigned char* blob, uint32_t length, const cha
     glGenTextures(1, &record->texture);
     glBindTexture(GL_TEXTURE_2D, record->texture);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, glyph_magnification_filter());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, glyph_magnification_filter(1));
     glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_LOD_BIAS, -0.5f);
     // A font whose glyphs fill the texture's height exactly would otherwise
     // blend each glyph's top row into its bottom edge when drawn enlarged.

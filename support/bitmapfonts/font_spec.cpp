@@ -152,10 +152,10 @@ font_record* derive_font(const font_record* source) {
     return record;
 }
 
-static void append_to_name(font_record* record, const char* property, float value) {
+static void append_to_name(font_record* record, const char* key, float value) {
     const size_t n = std::strlen(record->name) + 48;
     char* name = static_cast<char*>(std::malloc(n));
-    std::snprintf(name, n, "%s:%s=%g", record->name, property, static_cast<double>(value));
+    std::snprintf(name, n, "%s:%s=%g", record->name, key, static_cast<double>(value));
     std::free(record->name);
     record->name = name;
 }
@@ -209,3 +209,9 @@ void select_font(const char* spec) {
 }
 
 void select_default_font() { select_font("ncgibig"); }
+
+text_font find_text_font(const char* spec) {
+    ensure_current_font("");
+    const font_record* r = find_font(parse_font_spec(spec));
+    return {r, static_cast<int>(static_cast<float>(r->params.base->line_height) * r->params.height_factor)};
+}

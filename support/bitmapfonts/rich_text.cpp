@@ -2,6 +2,7 @@
 // (glyph bytes, 3-byte glyph references, 6-byte text commands, new lines) and
 // the script sizes it selects as it goes. Element bytes may be zero, so rich
 // text is walked element by element, never with string functions.
+#include <cmath>
 #include <cstring>
 
 #include "bitmapfonts.h"
@@ -58,8 +59,12 @@ void begin_text() {
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, current_font->texture);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-    // The scale may have changed since the font was made (another monitor's DPI).
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, glyph_magnification_filter());
+    // The scale may have changed since the font was made (another monitor's
+    // DPI), and the same texture serves the font at every size.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER,
+                    glyph_magnification_filter(current_font->params.width_factor == current_font->params.height_factor
+                                                   ? current_font->params.height_factor
+                                                   : 1));
     glBegin(GL_QUADS);
 }
 
@@ -72,6 +77,14 @@ void end_text() {
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
     glPopAttrib();
+}
+
+// A script's size from its font's and the markup's factor: where that comes to
+// a texel or more it is taken down to a whole number, so a raised figure is
+// drawn in whole blocks as sharp as the text it rides on.
+static float script_factor(float font_factor, float markup_factor) {
+    const float f = font_factor * markup_factor;
+    return f >= 1 ? std::floor(f) : f;
 }
 
 static void set_text_colour(uint32_t colour) {
@@ -144,8 +157,8 @@ float draw_text(float x, float y, rich_text text, int colour) {
             } else if (e.value == command_script) {
                 const float f = static_cast<float>(e.payload & 0xFFFF) / 256.0f;
                 const auto shift = static_cast<int16_t>(e.payload >> 16);
-                ws = start.width_factor * f;
-                hs = start.height_factor * f;
+                ws = script_factor(start.width_factor, f);
+                hs = script_factor(start.height_factor, f);
                 y += static_cast<float>(offset);
                 const float raised = static_cast<float>(base->line_height) * start.height_factor * shift + 128.0f;
                 offset = static_cast<int>(raised) / 256;
@@ -172,22 +185,28 @@ float draw_text_at(float x, float y, rich_text text, int colour) {
     return last_y;
 }
 
-float measure_text(rich_text text) {
-    ensure_current_font("");
+static float measure_in(const font_record* font, int line_height, rich_text text) {
     const uint8_t* end = nullptr;
     const uint8_t* p = text_bytes(text, &end);
-    const font_record* base = current_font->params.base;
-    const float width_factor = current_font->params.width_factor;
-    const double bold = 1.0 + current_font->params.boldness;
+    const font_record* base = font->params.base;
+    const float width_factor = font->params.width_factor;
+    const double bold = 1.0 + font->params.boldness;
     float ws = width_factor, w = 0.0f;
     for (rich_element e = next_element(p, end); e.kind != rich_kind::end; p += e.length, e = next_element(p, end)) {
         if (e.kind == rich_kind::glyph && e.value < glyph_slots) {
-            w += static_cast<float>(glyph_advance(base->glyph_width[e.value], ws, bold, current_line_height));
+            w += static_cast<float>(glyph_advance(base->glyph_width[e.value], ws, bold, line_height));
         } else if (e.kind == rich_kind::command && e.value == command_pen_x) {
             w = static_cast<float>(static_cast<int32_t>(e.payload));
         } else if (e.kind == rich_kind::command && e.value == command_script) {
-            ws = static_cast<float>(e.payload & 0xFFFF) / 256.0f * width_factor;
+            ws = script_factor(width_factor, static_cast<float>(e.payload & 0xFFFF) / 256.0f);
         }
     }
     return w;
 }
+
+float measure_text(rich_text text) {
+    ensure_current_font("");
+    return measure_in(current_font, current_line_height, text);
+}
+
+float measure_text(const text_font& font, rich_text text) { return measure_in(font.record, font.line_height, text); }

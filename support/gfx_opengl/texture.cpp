@@ -4,6 +4,7 @@
 // level 0.
 #include "texture.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -50,7 +51,10 @@ const char* promised_mipmap_entry(const char* version, const char* extensions) {
     return nullptr;
 }
 
-int glyph_magnification_filter() { return screen_scale > 1 ? GL_NEAREST : GL_LINEAR; }
+int glyph_magnification_filter(float magnification) {
+    const bool whole = magnification >= 2 && magnification == std::floor(magnification);
+    return screen_scale > 1 || whole ? GL_NEAREST : GL_LINEAR;
+}
 
 void generate_mipmaps(unsigned target) {
     if (mipmap_support < 0) {

@@ -23,10 +23,12 @@ constexpr int texture_stride(int width, int components) { return (width * compon
 // GL_LUMINANCE, GL_LUMINANCE_ALPHA, GL_RGB or GL_RGBA for 1 to 4 components.
 unsigned texture_pixel_format(int components);
 
-// The magnification filter for glyph textures: linear at a scale of 1, where
-// the fonts' own enlargements have always been smooth, and nearest above it,
-// so that a texel the scale enlarges is a sharp block of device pixels.
-int glyph_magnification_filter();
+// The magnification filter for glyph textures drawn magnification times
+// their size in logical pixels: nearest wherever a texel becomes a whole
+// block of device pixels larger than one (a scale above 1, or a font drawn at
+// a whole multiple of 2 or more), so that it stays a sharp block; linear
+// otherwise, as a glyph drawn at its own size always was.
+int glyph_magnification_filter(float magnification);
 
 // Fills levels 1 and up of the texture bound to target from its level 0.
 void generate_mipmaps(unsigned target);

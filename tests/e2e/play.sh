@@ -115,18 +115,20 @@ round_beam() {
 hold_until $bound space shot_then renewed round_beam || fail "Space did not make a round beam again: $sx x $sy px"
 lattice_shown() {
   alive && ring_map_shown lattice || return 1
-  texts=$(count_colour lattice '#FFFFFF' 230x50+400+18)
+  texts=$(count_colour lattice '#FFFFFF' 230x50+1050+174)
   [ "$texts" -gt 20 ]
 }
 hold_until $bound i shot_then lattice lattice_shown ||
   fail "lattice mode: ring map $seen, lattice texts ${texts:-no} white pixels"
 [ "$(count_colour free '#800080')" -eq 0 ] || fail "free space shows purple"
-[ "$(count_colour free '#FFFFFF' 230x50+400+18)" -eq 0 ] || fail "free space: white where the lattice texts go"
+[ "$(count_colour free '#FFFFFF' 230x50+1050+174)" -eq 0 ] || fail "free space: white where the lattice texts go"
 # The main row's + (the = key) and - act as the keypad's: + changes the
-# lattice texts' speed line, and - brings back the one before. Only the
-# line's white text counts: the ring map under it moves with the beam.
+# lattice texts' speed line (in the right-hand column, where 1280x720's
+# compact placement puts the lattice texts), and - brings back the one
+# before. Only the line's white text counts: the ring map near it moves with
+# the beam.
 speed_line() {
-  convert "$work/$1.png" -crop 200x10+320+40 +repage -fill black +opaque '#FFFFFF' "$work/$1-speed.png"
+  convert "$work/$1.png" -crop 200x10+1050+194 +repage -fill black +opaque '#FFFFFF' "$work/$1-speed.png"
 }
 speed_diff() { compare -metric AE "$work/$1-speed.png" "$work/$2-speed.png" null: 2>&1 || true; }
 faster() { alive && shot faster && speed_line faster && [ "$(speed_diff faster lattice)" -gt 0 ]; }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The SDL build on Wayland, under a headless sway (wlroots' headless backend
-# and pixman renderer) at output scale 1 (1920x1080) and 2 (3840x2160): the
+# and pixman renderer) at output scale 1 (1920x1080), 2 (3840x2160) and 1.5
+# (2560x1440, whose drawable must be the output's pixels exactly): the
 # window asks for desktop full screen and covers the output, and opening
 # another window does not shrink it; the scale follows the output's (the
 # program's scale trace, HALVEX_TRACE_SCALE); holding 4 squeezes the beam;
@@ -150,7 +151,7 @@ run_output() {
   read_pid "$work/pids/halvex"
   app_pid=${pids[-1]}
 
-  logical="$((${mode%x*} / scale))x$((${mode#*x} / scale))"
+  logical=$(awk -v m="$mode" -v s="$scale" 'BEGIN { split(m, d, "x"); printf "%dx%d", d[1] / s, d[2] / s }')
   wait_until 30 window_is org.halvex.Halvex "$logical+0+0 fullscreen" ||
     fail "scale $scale: the window is '$(window_of org.halvex.Halvex)', not $logical+0+0 full screen: $(cat "$work/stderr")"
   wait_until 30 eval '[ "$(grep "^scale:" "$work/stderr" | tail -1)" = "$expected" ]' ||
@@ -206,4 +207,6 @@ while True:
 
 run_output 1920x1080 1 "scale: 1 drawable 1920x1080 logical 1920x1080"
 run_output 3840x2160 2 "scale: 2 drawable 3840x2160 logical 1920x1080"
-echo "wayland.sh: full screen at both output scales, keys held, help page and Escape"
+# At 1.5 the drawable is the output's 2560 x 1440 pixels exactly, not a row more.
+run_output 2560x1440 1.5 "scale: 2 drawable 2560x1440 logical 1280x720"
+echo "wayland.sh: full screen at output scales 1, 2 and 1.5, keys held, help page and Escape"

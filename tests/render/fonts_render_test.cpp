@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -57,7 +59,8 @@ std::vector<uint8_t> read_level(unsigned texture, int level, unsigned format, in
     glBindTexture(GL_TEXTURE_2D, texture);
     glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_WIDTH, width);
     glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_HEIGHT, height);
-    std::vector<uint8_t> pixels(static_cast<size_t>(texture_stride(*width, components) * std::max(*height, 0)));
+    std::vector<uint8_t> pixels(static_cast<size_t>(texture_stride(*width, components)) *
+                                static_cast<size_t>(*height > 0 ? *height : 0));
     if (!pixels.empty()) glGetTexImage(GL_TEXTURE_2D, level, format, GL_UNSIGNED_BYTE, pixels.data());
     return pixels;
 }
@@ -232,7 +235,7 @@ TEST_F(Fonts, DigitRelevellingChangesOnlyDigitRectanglesBelowLevelZero) {
             ASSERT_EQ(lw, pw);
             ASSERT_EQ(lh, ph);
             if (lw == 0) break;
-            std::vector<bool> in_digit(static_cast<size_t>(lw * lh), false);
+            std::vector<bool> in_digit(static_cast<size_t>(lw) * static_cast<size_t>(lh), false);
             for (int d = '0'; d <= '9'; ++d) {
                 const int x0 = static_cast<int>(r->glyph_x[d] >> level);
                 const int x1 = std::min(lw, x0 + static_cast<int>(r->glyph_width[d] >> level));
@@ -241,9 +244,10 @@ TEST_F(Fonts, DigitRelevellingChangesOnlyDigitRectanglesBelowLevelZero) {
                 uint8_t brightest = 0, brightest_before = 0;
                 for (int y = y0; y < y1; ++y)
                     for (int x = x0; x < x1; ++x) {
-                        in_digit[static_cast<size_t>(y * lw + x)] = true;
+                        in_digit[static_cast<size_t>(y) * static_cast<size_t>(lw) + static_cast<size_t>(x)] = true;
                         for (int b = 0; b < 4; ++b) {
-                            const size_t i = static_cast<size_t>((y * lw + x) * 4 + b);
+                            const size_t i =
+                                (static_cast<size_t>(y) * static_cast<size_t>(lw) + static_cast<size_t>(x)) * 4 + static_cast<size_t>(b);
                             brightest = std::max(brightest, enhanced[i]);
                             brightest_before = std::max(brightest_before, reference[i]);
                         }
@@ -330,14 +334,15 @@ struct frame_box {
 };
 
 std::vector<uint8_t> read_frame() {
-    std::vector<uint8_t> pixels(static_cast<size_t>(screen_width * screen_height * 4));
+    std::vector<uint8_t> pixels(static_cast<size_t>(screen_width) * static_cast<size_t>(screen_height) * 4);
     glReadPixels(0, 0, screen_width, screen_height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     return pixels;
 }
 
 // The pixel at window x, y (y down from the top).
 const uint8_t* pixel_at(const std::vector<uint8_t>& frame, int x, int y) {
-    return frame.data() + ((screen_height - 1 - y) * screen_width + x) * 4;
+    return frame.data() +
+           (static_cast<size_t>(screen_height - 1 - y) * static_cast<size_t>(screen_width) + static_cast<size_t>(x)) * 4;
 }
 
 bool lit(const std::vector<uint8_t>& frame, int x, int y) {
@@ -425,10 +430,10 @@ TEST_F(Fonts, RaisedExponentSitsAboveTheLine) {
     ASSERT_EQ(current_line_height, 16);
     draw_text_at(100, 200, text, 0xFFFFFF);
     EXPECT_EQ(current_font, doubled);
-    bool named = false;
+    // The markup's 0.7 of the doubled font comes to 1.4 texels a texel, drawn
+    // at the whole 1: by the font itself, with no font of a fractional size made.
     for (uint32_t i = 0; i < font_registry.count; ++i)
-        named |= std::string(registered_font(i)->name) == "ncgibig:width=1.39844:height=1.39844";
-    EXPECT_TRUE(named);
+        EXPECT_EQ(std::string(registered_font(i)->name).find("1.39"), std::string::npos) << registered_font(i)->name;
 
     const std::vector<uint8_t> frame = read_frame();
     // "1" and "0" advance 12 each at factor 2, so "31" starts at x 124, raised by
@@ -442,9 +447,29 @@ TEST_F(Fonts, RaisedExponentSitsAboveTheLine) {
     EXPECT_TRUE(any_lit(100, 124, 200));
     EXPECT_FALSE(any_lit(124, 145, 197));
     EXPECT_TRUE(any_lit(124, 131, 198));
-    // The exponent is smaller: 7 rows at 1.3984 end before the 2 x 7 rows of the digits.
-    EXPECT_FALSE(any_lit(124, 145, 208));
+    // The exponent is smaller: its 7 rows at 1 end before the 2 x 7 rows of the digits.
+    EXPECT_TRUE(any_lit(124, 131, 204));
+    EXPECT_FALSE(any_lit(124, 145, 205));
     EXPECT_TRUE(any_lit(100, 124, 213));
+    // Both sizes are whole blocks of texels, sampled by nearest texel: the
+    // text has only the font's own shades of white, with no blend between them.
+    std::set<uint32_t> colours;
+    for (int y = 190; y < 220; ++y)
+        for (int x = 95; x < 150; ++x) {
+            const uint8_t* p = pixel_at(frame, x, y);
+            colours.insert(static_cast<uint32_t>(p[0] << 16 | p[1] << 8 | p[2]));
+        }
+    float red[256], green[256], blue[256];
+    build_palette(red, green, blue);
+    std::set<uint32_t> font_shades = {0};
+    for (const glyph_entry& g : blob_glyphs(blobs[0]))
+        for (uint32_t t = 0; t < g.width * g.height; ++t)
+            if (g.pixels[t] != transparent_index) {
+                const auto shade = [&](float c) { return static_cast<uint32_t>(c * 255 + 0.5f); };
+                font_shades.insert(shade(red[g.pixels[t]]) << 16 | shade(green[g.pixels[t]]) << 8 |
+                                   shade(blue[g.pixels[t]]));
+            }
+    for (uint32_t c : colours) EXPECT_TRUE(font_shades.count(c)) << std::hex << c;
 }
 
 }  // namespace

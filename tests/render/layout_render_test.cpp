@@ -1,15 +1,23 @@
 // The layout on every screen shape people use, drawn with real OpenGL: for
-// each logical size, every text the frame can show is drawn through the views
-// and read back from a buffer larger than the screen, which lies in its lower
-// left corner, so that a text running off the screen's top or right edge
-// shows beyond it (text is drawn with the window's bottom row at the screen's
-// bottom, so the bottom and left edges are checked through the help page's
-// pixel count and the line heights). Checked per screen: no lit text
-// pixel inside the pipe's disc or within a pixel of its wall, nothing outside
-// the screen, no two groups of texts over each other, and the help page whole.
+// each size, every piece the frame can show (the caption and goal, the mode
+// labels, the bend line, the readouts, the figures with the loss line, the
+// Reset label, the lattice texts, the statistics, the hint, the pause notice,
+// the graphs' axes and the ring map) is drawn alone through its view and read
+// back from a buffer larger than the screen, which lies in its lower left
+// corner, so that a piece running off the screen's top or right edge shows
+// beyond it (the bottom and left edges are checked through the help page's
+// pixel count and the line heights). Then, for every screen the program
+// shows (the start, lattice mode, the phase-space panel, both, FODO with
+// space charge, paused, a touch screen with its Reset label, a beam loss),
+// from the pixels each piece of that screen lights: no two pieces light the
+// same pixel, no text lights one inside the pipe's disc, none lies off the
+// screen; and the help page is whole.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -20,11 +28,14 @@
 #include "app/views/game_caption.h"
 #include "app/views/help_screen.h"
 #include "app/views/layout.h"
+#include "app/views/pause_notice.h"
 #include "app/views/phase_space.h"
 #include "app/views/readouts.h"
+#include "app/views/ring_view.h"
 #include "support/bitmapfonts/bitmapfonts.h"
 #include "support/gfx_opengl/gl.h"
 #include "support/gfx_opengl/input.h"
+#include "support/gfx_opengl/scale.h"
 #include "support/gfx_opengl/services.h"
 #include "support/gfx_opengl/window.h"
 
@@ -33,42 +44,53 @@ namespace {
 constexpr int margin = 40;
 constexpr int buffer_width = 3440 + 2 * margin, buffer_height = 1920 + 2 * margin;
 
-// Logical sizes: desktops at their whole-number scale (1920 x 1080 from
-// 1920 x 1080 at 100 % and from 3840 x 2160 at 100 % and 200 %; 1440 x 900 from
-// 2880 x 1800 at 200 %; 960 x 540 from a 1536 x 864 laptop at 125 %), a 4:3
-// screen and a portrait monitor; the page's game boxes on phones and tablets
-// in CSS px, which at ratios 2, 3 and 4 are the logical sizes: 390 x 844 at 3
-// upright (390 x 520) and sideways (600 x 390), 360 x 740 at 4 (360 x 427,
-// 448 x 336), 320 x 568 at 2 (320 x 255, 324 x 243), tablets 1180 x 820 at 2
-// (1032 x 774, 820 x 1011), 1024 x 768 at 2 (924 x 693) and a 600 x 640
-// window (600 x 471); 3440 x 1440 and 1280 x 720, the recorded replay.
+// Sizes: desktops as the drawable and the platform's ratio, at the scale the
+// program picks for them (3840 x 2160 at 200 %, 2560 x 1440 at 150 %,
+// 1920 x 1080 at 100 % and 200 %, a 1536 x 864 laptop at 125 %, 1366 x 768,
+// 1280 x 720, 4:3 and 800 x 600, a portrait monitor, 2880 x 1800 at 200 %,
+// 3440 x 1440); the page's game boxes on phones and tablets in CSS px at the
+// page's ratio: 390 x 844 at 3 upright (390 x 520) and sideways (600 x 390),
+// 360 x 740 at 4 (360 x 427, 448 x 336), 320 x 568 at 2 (320 x 255,
+// 324 x 243), tablets 1180 x 820 at 2 (1032 x 774, 820 x 1011), 1024 x 768 at
+// 2 (924 x 693) and a 600 x 640 window (600 x 471), all at a scale of 1.
 // Where the goal and the readouts cannot both fit, the goal loses its blank
-// lines, and on the smallest boxes it is left out.
+// lines, and on the smallest boxes it is left out. Only 1920 x 1080 is sure
+// to keep the fixed placement, and 960 x 540 (where the goal runs into the
+// pipe) sure to leave it; the rest follow from what they measure.
 enum class goal_shown { whole, without_blank_lines, left_out };
+enum class placement { fixed, compact, either };
 struct screen {
     int width, height;
-    bool compact;
+    placement expected = placement::either;
     goal_shown goal = goal_shown::whole;
 };
-constexpr screen screens[] = {
-    {1920, 1080, false},
-    {1440, 900, false},
-    {960, 540, false},
-    {3440, 1440, false},
-    {1280, 720, false},
-    {1024, 768, true},
-    {1080, 1920, true},
-    {390, 520, true},
-    {600, 390, true},
-    {360, 427, true, goal_shown::without_blank_lines},
-    {448, 336, true, goal_shown::left_out},
-    {320, 255, true, goal_shown::left_out},
-    {324, 243, true, goal_shown::left_out},
-    {1032, 774, true},
-    {820, 1011, true},
-    {924, 693, true},
-    {600, 471, true},
+struct desktop {
+    int width, height;
+    double ratio;
+    placement expected = placement::either;
+    goal_shown goal = goal_shown::whole;
 };
+constexpr desktop desktops[] = {
+    {3840, 2160, 2, placement::fixed}, {2560, 1440, 1.5}, {1920, 1080, 1, placement::fixed},
+    {1920, 1080, 2, placement::compact}, {1536, 864, 1.25}, {1366, 768, 1}, {1280, 720, 1}, {1024, 768, 1},
+    {800, 600, 1}, {1080, 1920, 1}, {2880, 1800, 2}, {3440, 1440, 1},
+};
+constexpr screen boxes[] = {
+    {390, 520},  {600, 390},  {360, 427, placement::compact, goal_shown::left_out},
+    {448, 336, placement::compact, goal_shown::left_out},
+    {320, 255, placement::compact, goal_shown::left_out},
+    {324, 243, placement::compact, goal_shown::left_out},
+    {1032, 774}, {820, 1011}, {924, 693}, {600, 471},
+};
+std::vector<screen> all_screens() {
+    std::vector<screen> out;
+    for (const desktop& d : desktops) {
+        const int k = decide_scale({d.ratio, scale_place::desktop}, d.height);
+        out.push_back({d.width / k, d.height / k, d.expected, d.goal});
+    }
+    for (const screen& s : boxes) out.push_back(s);
+    return out;
+}
 
 // The goal's letters without its line breaks and spaces, and its blank lines.
 std::string letters(const char* text) {
@@ -91,7 +113,7 @@ struct picture {
     int lit(int x, int y) const {
         const int bx = x, by = height - 1 - y;
         if (bx < 0 || by < 0 || bx >= width + margin || by >= height + margin) return 0;
-        const uint8_t* p = &pixels[static_cast<size_t>((by * (width + margin) + bx) * 3)];
+        const uint8_t* p = &pixels[(static_cast<size_t>(by) * static_cast<size_t>(width + margin) + static_cast<size_t>(bx)) * 3];
         return p[0] | p[1] | p[2];
     }
     bool axis(int x, int y) const;
@@ -99,7 +121,7 @@ struct picture {
 
 bool picture::axis(int x, int y) const {
     const int bx = x, by = height - 1 - y;
-    const uint8_t* p = &pixels[static_cast<size_t>((by * (width + margin) + bx) * 3)];
+    const uint8_t* p = &pixels[(static_cast<size_t>(by) * static_cast<size_t>(width + margin) + static_cast<size_t>(bx)) * 3];
     return p[0] == 128 && p[1] == 128 && p[2] == 128;
 }
 
@@ -108,7 +130,7 @@ picture read_picture() {
     picture p;
     p.width = screen_width;
     p.height = screen_height;
-    p.pixels.resize(static_cast<size_t>((p.width + margin) * (p.height + margin) * 3));
+    p.pixels.resize(static_cast<size_t>(p.width + margin) * static_cast<size_t>(p.height + margin) * 3);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, p.width + margin, p.height + margin, GL_RGB, GL_UNSIGNED_BYTE, p.pixels.data());
     return p;
@@ -141,10 +163,9 @@ struct layout_screens : ::testing::Test {
         select_default_font();
     }
     // A beam state that shows every text at its longest: both mode labels,
-    // the bend line, all readouts set, a loss, the Reset label, the lattice texts.
-    // The fixed placement puts the Reset label of touch screens at the pipe's
-    // top, (W / 2, 50); only the compact one keeps it clear.
-    static beam_state every_text() {
+    // the bend line, all readouts set, a loss, the lattice texts; the Reset
+    // label on a touch screen.
+    static beam_state every_text(bool touch) {
         beam_state b{};
         b.count = 1234;
         b.fodo_mode = b.space_charge_on = true;
@@ -153,42 +174,94 @@ struct layout_screens : ::testing::Test {
         b.quad_strength = -12.5, b.sextupole_strength = 30, b.octupole_strength = -900, b.solenoid_strength = 1;
         b.luminosity = 5.5e33;
         b.peak_luminosity = 9.9e34;
-        b.touch_screen = current_layout().compact;
+        b.touch_screen = touch;
         b.speed = 128;
         b.distance = 123.45;
         return b;
     }
 };
 
-// Each group of texts the frame draws, in the frame's order; the statistics
-// only with the panel, an empty beam so the panel draws no points.
-void draw_text_group(int group, beam_state* b) {
+// The pieces, each drawn alone through its view; the graphs' axes from the
+// panel of an empty beam, whose statistics are drawn black.
+enum piece_drawn {
+    caption_and_goal,
+    mode_labels,
+    bend_label,
+    readouts,
+    figures,
+    loss,
+    reset,
+    lattice,
+    statistics,
+    hint,
+    pause,
+    axes,
+    ring_map,
+    pieces
+};
+const char* const piece_names[pieces] = {"caption and goal", "mode labels", "bend label", "readouts", "figures",
+                                         "loss",             "Reset",       "lattice",    "statistics", "hint",
+                                         "pause",            "axes",        "ring map"};
+
+void draw_piece(int piece, beam_state* b) {
     mouse_x = mouse_y = -1000;  // off the Reset label
-    switch (group) {
-    case 0: draw_lattice_texts(b); break;
-    case 1: draw_readouts(b, true); break;
-    case 2: draw_game_caption(); break;
-    case 3:
-        draw_luminosity_texts(b);
-        draw_loss_and_reset(b);
+    switch (piece) {
+    case caption_and_goal: draw_game_caption(); break;
+    case mode_labels: draw_mode_labels(b); break;
+    case bend_label: draw_bend_label(b, true); break;
+    case readouts: draw_magnet_readouts(b); break;
+    case figures: draw_luminosity_texts(b); break;
+    case loss: {
+        beam_state l = *b;
+        l.touch_screen = false;
+        draw_loss_and_reset(&l);
         break;
-    case 4: draw_help_hint(); break;
+    }
+    case reset: {
+        if (!b->touch_screen) break;
+        beam_state r = *b;
+        r.count = max_particles;
+        select_font(":scale=2");
+        draw_loss_and_reset(&r);
+        break;
+    }
+    case lattice: draw_lattice_texts(b); break;
+    case statistics:
+        place_beam_view(true);
+        draw_phase_space_panel(b->x, b->y, b->xp, b->yp, b->momentum, 0, false, view_scale, 2 * view_scale, 0);
+        break;
+    case hint: draw_help_hint(); break;
+    case pause: draw_pause_notice(); break;
+    case axes: break;  // read from the statistics' picture: grey 128
+    case ring_map: draw_ring_view(0x800080, 0x800000, 0x008080, 0xFFFFFF, b->distance); break;
     }
 }
-constexpr int text_groups = 5;
 
-// Lit pixels whose centre lies inside the pipe's wall or less than a pixel
+// The screens the program shows and the pieces each draws (the caption, the
+// goal, the readouts, the figures and the hint on all of them).
+struct shown_screen {
+    const char* name;
+    bool panel, touch;
+    std::vector<int> extra;
+};
+const shown_screen shown_screens[] = {
+    {"start", false, false, {}},
+    {"lattice (I)", false, false, {bend_label, lattice, ring_map}},
+    {"panel (A)", true, false, {statistics, axes}},
+    {"lattice with panel (I, A)", true, false, {bend_label, lattice, ring_map, statistics, axes}},
+    {"FODO with space charge (F, C)", false, false, {mode_labels}},
+    {"paused", false, false, {pause}},
+    {"touch with Reset", false, true, {reset}},
+    {"beam loss", false, false, {loss}},
+};
+
+// Pixels whose centre lies inside the pipe's wall or less than a pixel
 // beyond its outer edge, at the beam view's place: the wall never touches a
-// text. The phase-space axes, exactly grey 128, are lines, not text.
-int lit_in_disc(const picture& p, bool panel) {
+// text.
+bool in_disc(int x, int y, bool panel) {
     place_beam_view(panel);
     const double r = aperture_radius * view_scale * 1.02 + 1;
-    int n = 0;
-    for (int y = static_cast<int>(view_centre_y - r); y <= view_centre_y + r; y++)
-        for (int x = static_cast<int>(view_centre_x - r); x <= view_centre_x + r; x++)
-            if (std::hypot(x + 0.5 - view_centre_x, y + 0.5 - view_centre_y) < r && p.lit(x, y) && !p.axis(x, y))
-                n++;
-    return n;
+    return std::hypot(x + 0.5 - view_centre_x, y + 0.5 - view_centre_y) < r;
 }
 
 int lit_outside(const picture& p, const screen& s) {
@@ -199,19 +272,6 @@ int lit_outside(const picture& p, const screen& s) {
     return n;
 }
 
-// Lit pixels of the phase-space panel of an empty beam that are not its axes:
-// the statistics text.
-int statistics_pixels(const screen& s) {
-    layout_screens::use_screen(s);
-    place_beam_view(true);
-    draw_phase_space_panel(nullptr, nullptr, nullptr, nullptr, nullptr, 0, false, view_scale, 2 * view_scale, 0);
-    picture p = read_picture();
-    int n = 0;
-    for (int y = 0; y < s.height; y++)
-        for (int x = 0; x < s.width; x++) n += p.lit(x, y) && !p.axis(x, y);
-    return n;
-}
-
 int lit_total(const picture& p, const screen& s) {
     int n = 0;
     for (int y = -margin; y < s.height + margin; y++)
@@ -219,78 +279,173 @@ int lit_total(const picture& p, const screen& s) {
     return n;
 }
 
-TEST_F(layout_screens, texts_clear_the_pipe_stay_on_the_screen_and_apart) {
-    for (const screen& s : screens) {
-        SCOPED_TRACE(testing::Message() << s.width << " x " << s.height);
-        use_screen(s);
-        EXPECT_EQ(current_layout().compact, s.compact);
-        const char* goal = current_layout().goal_text;
-        if (s.goal == goal_shown::left_out) {
-            EXPECT_STREQ(goal, "");
-        } else {
-            EXPECT_EQ(letters(goal), letters(game_goal_text));
-            EXPECT_EQ(blank_lines(goal), s.goal == goal_shown::whole ? blank_lines(game_goal_text) : 0);
-        }
+// Which pixels of the screen each piece lights, and the pixels it lights
+// off the screen.
+struct piece_pixels {
+    std::vector<bool> lit;
+    int outside = 0, total = 0;
+};
 
-        // Each group alone, then the union, to find texts over each other.
-        std::vector<bool> covered[text_groups];
-        for (int g = 0; g < text_groups; g++) {
-            use_screen(s);
-            beam_state b = every_text();
-            draw_text_group(g, &b);
-            picture p = read_picture();
-            EXPECT_EQ(lit_outside(p, s), 0) << "group " << g << " runs off the screen";
-            covered[g].resize(static_cast<size_t>(s.width * s.height));
-            for (int y = 0; y < s.height; y++)
-                for (int x = 0; x < s.width; x++) covered[g][static_cast<size_t>(y * s.width + x)] = p.lit(x, y) != 0;
+piece_pixels pixels_of(const screen& s, int piece, bool touch) {
+    layout_screens::use_screen(s);
+    beam_state b = layout_screens::every_text(touch);
+    draw_piece(piece == axes ? statistics : piece, &b);
+    const picture p = read_picture();
+    piece_pixels out;
+    out.lit.resize(static_cast<size_t>(s.width) * static_cast<size_t>(s.height));
+    for (int y = 0; y < s.height; y++)
+        for (int x = 0; x < s.width; x++) {
+            const bool grey = p.axis(x, y);
+            out.lit[static_cast<size_t>(y) * static_cast<size_t>(s.width) + static_cast<size_t>(x)] =
+                p.lit(x, y) && (piece == axes ? grey : piece != statistics || !grey);
         }
-        if (s.compact) {
-            // The compact placement keeps every group apart.
-            for (size_t i = 0; i < covered[0].size(); i++) {
-                int groups = 0;
-                for (int g = 0; g < text_groups; g++) groups += covered[g][i];
-                const auto w = static_cast<size_t>(s.width);
-                EXPECT_LE(groups, 1) << "at " << i % w << ", " << i / w;
-                if (groups > 1) break;
+    out.outside = lit_outside(p, s);
+    out.total = out.outside + static_cast<int>(std::count(out.lit.begin(), out.lit.end(), true));
+    return out;
+}
+
+// Logical pixels between two boxes (0 where they touch or overlap).
+float gap_between(const layout_box& a, const layout_box& b) {
+    const float dx = std::max({a.x0 - b.x1, 0.0f, b.x0 - a.x1});
+    const float dy = std::max({a.y0 - b.y1, 0.0f, b.y0 - a.y1});
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+TEST_F(layout_screens, every_screen_keeps_its_pieces_apart_off_the_pipe_and_on_the_screen) {
+    const int largest_statistics = pixels_of({3440, 1440}, statistics, false).total;
+    ASSERT_GT(largest_statistics, 300);
+    for (const screen& s : all_screens()) {
+        for (bool touch : {false, true}) {
+            SCOPED_TRACE(testing::Message() << s.width << " x " << s.height << (touch ? " touch" : ""));
+            layout_show_reset(touch);
+            use_screen(s);
+            const screen_layout& L = current_layout();
+            if (s.expected != placement::either && !touch) {
+                EXPECT_EQ(L.compact, s.expected == placement::compact);
+            }
+            const char* goal = L.goal_text;
+            if (!touch) {
+                if (s.goal == goal_shown::left_out) {
+                    EXPECT_STREQ(goal, "");
+                } else {
+                    EXPECT_EQ(letters(goal), letters(game_goal_text));
+                    EXPECT_EQ(blank_lines(goal), s.goal == goal_shown::whole ? blank_lines(game_goal_text) : 0);
+                }
+            }
+
+            std::vector<piece_pixels> lit(pieces);
+            for (int piece = 0; piece < pieces; piece++) {
+                lit[static_cast<size_t>(piece)] = pixels_of(s, piece, touch);
+                // The fixed placement's ring map pans across the whole window and beyond.
+                if (piece == ring_map && !L.compact) continue;
+                EXPECT_EQ(lit[static_cast<size_t>(piece)].outside, 0) << piece_names[piece] << " runs off the screen";
+            }
+            for (const shown_screen& shown : shown_screens) {
+                if (shown.touch != touch) continue;
+                SCOPED_TRACE(shown.name);
+                std::vector<int> on = {caption_and_goal, readouts, figures, hint};
+                on.insert(on.end(), shown.extra.begin(), shown.extra.end());
+                int overlaps = 0, in_pipe = 0;
+                for (int y = 0; y < s.height; y++)
+                    for (int x = 0; x < s.width; x++) {
+                        const size_t i = static_cast<size_t>(y) * static_cast<size_t>(s.width) + static_cast<size_t>(x);
+                        int here = 0, text_here = 0;
+                        for (int piece : on) {
+                            // The fixed placement's ring map is drawn over whatever it passes.
+                            if (piece == ring_map && !L.compact) continue;
+                            if (!lit[static_cast<size_t>(piece)].lit[i]) continue;
+                            here++;
+                            text_here += piece != axes;
+                        }
+                        if (here > 1 && overlaps++ == 0)
+                            ADD_FAILURE() << "two pieces over each other at " << x << ", " << y;
+                        if (text_here > 0 && in_disc(x, y, shown.panel) && in_pipe++ == 0)
+                            ADD_FAILURE() << "a text inside the pipe's disc at " << x << ", " << y;
+                    }
+                EXPECT_EQ(overlaps, 0);
+                EXPECT_EQ(in_pipe, 0);
+            }
+
+            // The hint and the statistics whole: as many lit pixels as where
+            // nothing can cut them (the hint at (100, 100), the statistics on
+            // the largest screen).
+            use_screen(s);
+            draw_text_at(100, 100, "Press F1 for help", 0x808080);
+            EXPECT_EQ(lit[hint].total, lit_total(read_picture(), s));
+            EXPECT_EQ(lit[statistics].total, largest_statistics);
+
+            // The beam view keeps a useful size: at least a fifth of the short side across.
+            place_beam_view(false);
+            EXPECT_GE(2 * aperture_radius * view_scale, std::min(s.width, s.height) / 5.0);
+
+            // The figures of the closing note: the placement, the smallest gap
+            // between two text boxes and between a text box and the rim.
+            if (!touch) {
+                // The goal's box is its lines', each as wide as it is.
+                std::vector<layout_box> texts;
+                size_t statistics_box = 0;
+                for (int p = 0; p < piece_count; p++) {
+                    if (p == piece_statistics) statistics_box = texts.size();
+                    if (p != piece_reset && p != piece_goal) texts.push_back(L.box[p]);
+                }
+                const text_font caption = find_text_font(caption_font);
+                float y = L.at[piece_goal].y;
+                size_t goal_lines = 0;
+                for (const char* line = L.goal_text; *L.goal_text; y += static_cast<float>(caption.line_height + 1)) {
+                    const char* end = std::strchr(line, '\n');
+                    const std::string one(line, end ? static_cast<size_t>(end - line) : std::strlen(line));
+                    const float w = measure_text(caption, {one.c_str(), one.size() + 1});
+                    if (w > 0) texts.push_back({0, y, w, y + static_cast<float>(caption.line_height)});
+                    if (w > 0) goal_lines++;
+                    if (!end) break;
+                    line = end + 1;
+                }
+                float text_gap = 1e9f, rim_gap = 1e9f;
+                for (size_t i = 0; i < texts.size(); i++) {
+                    // Lines of the goal are apart by its own line step, not by the layout.
+                    const size_t goal_from = texts.size() - goal_lines;
+                    for (size_t j = i + 1; j < texts.size(); j++)
+                        if (i < goal_from) text_gap = std::min(text_gap, gap_between(texts[i], texts[j]));
+                    for (bool panel : {false, true}) {
+                        if (i == statistics_box && !panel) continue;  // drawn only with the panel
+                        place_beam_view(panel);
+                        const double r = aperture_radius * view_scale * 1.02;
+                        const layout_box& b = texts[i];
+                        const double dx = std::max({b.x0 - static_cast<float>(view_centre_x), 0.0f, static_cast<float>(view_centre_x) - b.x1});
+                        const double dy = std::max({b.y0 - static_cast<float>(view_centre_y), 0.0f, static_cast<float>(view_centre_y) - b.y1});
+                        rim_gap = std::min(rim_gap, static_cast<float>(std::sqrt(dx * dx + dy * dy) - r));
+                    }
+                }
+                std::printf("layout %4d x %4d: %s, smallest gap between texts %.1f, text to rim %.1f\n", s.width,
+                            s.height, L.compact ? "compact" : "fixed", static_cast<double>(text_gap),
+                            static_cast<double>(rim_gap));
             }
         }
+    }
+    layout_show_reset(false);
+}
 
+TEST_F(layout_screens, help_page_is_whole_on_every_screen) {
+    // The page drawn on the largest screen, with the fixed placement, lights
+    // some number of pixels; wrapped and split into columns it lights the same
+    // number when no glyph is lost off the screen or drawn over another.
+    const screen reference{3440, 1440};
+    use_screen(reference);
+    draw_help_page();
+    const int whole = lit_total(read_picture(), reference);
+    ASSERT_GT(whole, 3000);
+    for (const screen& s : all_screens()) {
+        SCOPED_TRACE(testing::Message() << s.width << " x " << s.height);
         use_screen(s);
-        beam_state b = every_text();
-        for (int g = 0; g < text_groups; g++) draw_text_group(g, &b);
-        picture all = read_picture();
-        // 960 x 540 and 1280 x 720 keep the fixed placement, whose goal
-        // text reaches into the pipe there.
-        const bool fixed_over_pipe = s.height < 1080 && !s.compact;
-        if (!fixed_over_pipe) {
-            EXPECT_EQ(lit_in_disc(all, false), 0);
+        draw_help_page();
+        picture p = read_picture();
+        EXPECT_EQ(lit_outside(p, s), 0);
+        EXPECT_EQ(lit_total(p, s), whole);
+        if (current_layout().help.column[0].x == 100) {
+            // The fixed page starts at x = 100: nothing lies left of it.
+            for (int y = 0; y < s.height; y++)
+                for (int x = 0; x < 100; x++) ASSERT_EQ(p.lit(x, y), 0) << x << ", " << y;
         }
-
-        // With the phase-space panel: its statistics join the texts, and the
-        // beam view moves up and shrinks.
-        use_screen(s);
-        b = every_text();
-        for (int g = 0; g < text_groups; g++) draw_text_group(g, &b);
-        draw_phase_space_panel(b.x, b.y, b.xp, b.yp, b.momentum, 0, false, view_scale, 2 * view_scale, 0);
-        picture panel = read_picture();
-        EXPECT_EQ(lit_outside(panel, s), 0);
-        if (!fixed_over_pipe) {
-            EXPECT_EQ(lit_in_disc(panel, true), 0);
-        }
-        // The hint and the statistics whole: as many lit pixels as where
-        // nothing can cut them (the hint at (100, 100), the statistics on the
-        // largest screen), none of them over an axis.
-        use_screen(s);
-        draw_help_hint();
-        const int hint = lit_total(read_picture(), s);
-        use_screen(s);
-        draw_text_at(100, 100, "Press F1 for help", 0x808080);
-        EXPECT_EQ(hint, lit_total(read_picture(), s));
-        EXPECT_EQ(statistics_pixels(s), statistics_pixels({3440, 1440, false}));
-
-        // The beam view keeps a useful size: at least a fifth of the short side across.
-        place_beam_view(false);
-        EXPECT_GE(2 * aperture_radius * view_scale, std::min(s.width, s.height) / 5.0);
     }
 }
 
@@ -304,14 +459,17 @@ TEST_F(layout_screens, a_height_change_alone_lays_the_screen_out_again) {
         int centre_x, centre_y;
         double scale;
     };
+    // Every text; the ring map's camera follows the beam from frame to frame,
+    // so its picture depends on the frames before by design.
     auto draw = [](const screen& s) {
         use_screen(s);
-        beam_state b = every_text();
-        for (int g = 0; g < text_groups; g++) draw_text_group(g, &b);
+        beam_state b = every_text(false);
+        for (int p = 0; p < pieces; p++)
+            if (p != ring_map) draw_piece(p, &b);
         place_beam_view(false);
         return drawn{read_picture(), view_centre_x, view_centre_y, view_scale};
     };
-    const screen other_width{1024, 768, true}, upright{390, 520, true}, taller{390, 844, true};
+    const screen other_width{1024, 768}, upright{390, 520}, taller{390, 844};
     draw(other_width);
     const drawn fresh = draw(taller);
     draw(other_width);
@@ -321,30 +479,6 @@ TEST_F(layout_screens, a_height_change_alone_lays_the_screen_out_again) {
     EXPECT_EQ(after_height_change.centre_y, fresh.centre_y);
     EXPECT_EQ(after_height_change.scale, fresh.scale);
     EXPECT_TRUE(after_height_change.texts.pixels == fresh.texts.pixels) << "the texts are not where they go";
-}
-
-TEST_F(layout_screens, help_page_is_whole_on_every_screen) {
-    // The page drawn on the largest screen, with the fixed placement, lights
-    // some number of pixels; wrapped and split into columns it lights the same
-    // number when no glyph is lost off the screen or drawn over another.
-    const screen reference{3440, 1440, false};
-    use_screen(reference);
-    draw_help_page();
-    const int whole = lit_total(read_picture(), reference);
-    ASSERT_GT(whole, 3000);
-    for (const screen& s : screens) {
-        SCOPED_TRACE(testing::Message() << s.width << " x " << s.height);
-        use_screen(s);
-        draw_help_page();
-        picture p = read_picture();
-        EXPECT_EQ(lit_outside(p, s), 0);
-        EXPECT_EQ(lit_total(p, s), whole);
-        if (!s.compact) {
-            // The fixed page starts at x = 100: nothing lies left of it.
-            for (int y = 0; y < s.height; y++)
-                for (int x = 0; x < 100; x++) ASSERT_EQ(p.lit(x, y), 0) << x << ", " << y;
-        }
-    }
 }
 
 }  // namespace

@@ -28,9 +28,9 @@
 namespace {
 
 // Most views are checked on a 4:3 800 x 600 screen in the lower left of the
-// window; the texts the layout places, on a 16:10 one as wide as the window,
-// where they keep their fixed places.
-constexpr int width = 800, height = 600, wide = 960;
+// window; the texts the layout places, on a 1920 x 1080 one as large as the
+// window, where they keep their fixed places.
+constexpr int width = 800, height = 600, wide = 1920, tall = 1080;
 
 struct rgb {
     int r, g, b;
@@ -45,11 +45,11 @@ std::ostream& operator<<(std::ostream& os, const rgb& c) {
 
 struct frame {
     std::vector<uint8_t> pixels;
-    int w = width;
+    int w = width, h = height;
     // Screen coordinates: y grows downward from the top row.
     rgb at(int x, int y) const {
-        if (x < 0 || y < 0 || x >= w || y >= height) return black;
-        const uint8_t* p = &pixels[static_cast<size_t>(((height - 1 - y) * w + x) * 3)];
+        if (x < 0 || y < 0 || x >= w || y >= h) return black;
+        const uint8_t* p = &pixels[(static_cast<size_t>(h - 1 - y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 3];
         return {p[0], p[1], p[2]};
     }
     // Pixels of exactly colour c in the box [x0, x1] x [y0, y1].
@@ -79,10 +79,11 @@ frame read_frame(GLenum buffer = GL_BACK) {
     glFinish();
     frame f;
     f.w = screen_width;
-    f.pixels.resize(static_cast<size_t>(f.w) * height * 3);
+    f.h = screen_height;
+    f.pixels.resize(static_cast<size_t>(f.w) * static_cast<size_t>(f.h) * 3);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadBuffer(buffer);
-    glReadPixels(0, 0, f.w, height, GL_RGB, GL_UNSIGNED_BYTE, f.pixels.data());
+    glReadPixels(0, 0, f.w, f.h, GL_RGB, GL_UNSIGNED_BYTE, f.pixels.data());
     glReadBuffer(GL_BACK);
     return f;
 }
@@ -94,7 +95,7 @@ void use_default_lattice() {
 struct screens : ::testing::Test {
     static void SetUpTestSuite() {
         use_headless_display();
-        override_display_size(wide, height);
+        override_display_size(wide, tall);
         ASSERT_EQ(open_window("test", nullptr), window_step::ready);
         load_font_from_memory(font_blob_ncgibig, font_blob_ncgibig_size, "ncgibig");
         load_font_from_memory(font_blob_ncgismall, font_blob_ncgismall_size, "ncgismall");
@@ -193,8 +194,7 @@ TEST_F(screens, pole_labels_read_n_on_north_faces_and_s_on_south_faces) {
         for (int q = 0; q < 16; q++) {
             glClearColor(0.2f, 0.2f, 0.2f, 0);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-            const float left = 100 + 0.25f * static_cast<float>(q % 4), top = 100 + 0.25f * static_cast<float>(q / 4);
-            draw_text_at(left, top, names[k], 0xFFFFFF);
+            draw_text_at(100 + 0.25f * static_cast<float>(q % 4), 100 + 0.25f * static_cast<float>(q / 4), names[k], 0xFFFFFF);
             frame f = read_frame();
             std::vector<int> light;
             for (int y = 99; y < 99 + cell; y++)
@@ -259,7 +259,7 @@ TEST_F(screens, pole_labels_read_n_on_north_faces_and_s_on_south_faces) {
 // ---- readouts --------------------------------------------------------------
 
 TEST_F(screens, readouts_are_bright_when_nonzero_and_dim_at_zero) {
-    set_viewport(wide, height);
+    set_viewport(wide, tall);
     draw_readouts(&beam, false);
     frame zero = read_frame();
     const int x = 3 * wide / 4;
@@ -279,7 +279,7 @@ TEST_F(screens, readouts_are_bright_when_nonzero_and_dim_at_zero) {
 }
 
 TEST_F(screens, mode_labels_and_bend_line_follow_the_modes) {
-    set_viewport(wide, height);
+    set_viewport(wide, tall);
     beam.fodo_mode = true;
     beam.component = 44;  // the long bend
     beam.bend_active = true;
@@ -303,7 +303,7 @@ TEST_F(screens, mode_labels_and_bend_line_follow_the_modes) {
 }
 
 TEST_F(screens, luminosity_text_colour_follows_its_power_of_ten) {
-    set_viewport(wide, height);
+    set_viewport(wide, tall);
     struct {
         double luminosity;
         int colour;
@@ -353,11 +353,11 @@ TEST_F(screens, right_column_texts_end_inside_a_narrow_screen) {
 }
 
 TEST_F(screens, loss_line_only_when_particles_are_lost) {
-    set_viewport(wide, height);
+    set_viewport(wide, tall);
     select_font(":scale=2");
     draw_loss_and_reset(&beam);
     frame full = read_frame();
-    EXPECT_EQ(full.lit(0, 0, wide - 1, height - 1), 0);
+    EXPECT_EQ(full.lit(0, 0, wide - 1, tall - 1), 0);
 
     select_font(":scale=2");
     beam.count = 9876;
@@ -370,7 +370,7 @@ TEST_F(screens, loss_line_only_when_particles_are_lost) {
 }
 
 TEST_F(screens, reset_label_fires_under_the_pointer_on_touch_screens) {
-    set_viewport(wide, height);
+    set_viewport(wide, tall);
     const int left = wide / 2;
     beam.touch_screen = 1;
     struct {
@@ -394,7 +394,7 @@ TEST_F(screens, reset_label_fires_under_the_pointer_on_touch_screens) {
     beam.count = max_particles;
     draw_loss_and_reset(&beam);
     EXPECT_EQ(beam.count, max_particles);
-    EXPECT_EQ(read_frame().lit(0, 0, wide - 1, height - 1), 0);
+    EXPECT_EQ(read_frame().lit(0, 0, wide - 1, tall - 1), 0);
 }
 
 TEST_F(screens, help_hint_sits_on_the_bottom_line_in_grey) {
@@ -459,7 +459,7 @@ constexpr int anchor_x = width / 4, anchor_y = height / 3;
 
 void draw_ring(double distance) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    draw_ring_view(0x800080, 0x800000, 0x008080, 0xFFFFFF, distance);
+    draw_ring_view_within({0, 0, width, height}, {anchor_x, anchor_y}, 0x800080, 0x800000, 0x008080, 0xFFFFFF, distance);
 }
 
 // The diamond: every white pixel lies within two pixels of the anchor.
@@ -574,7 +574,7 @@ TEST_F(screens, ring_map_quadrupole_boxes_widen_by_the_strength) {
 }
 
 TEST_F(screens, lattice_texts_say_the_element_speed_distance_and_superperiod) {
-    set_viewport(wide, height);
+    set_viewport(wide, tall);
     // One turn of the 163.362818 m ring plus 40 m: 40 m round, and 203.36 m
     // is 12.45 superperiods of 16.3362818 m, so in the 13th, the ring's 3rd.
     beam.distance = 163.362818 + 40;
@@ -611,7 +611,7 @@ TEST_F(screens, lattice_texts_say_the_element_speed_distance_and_superperiod) {
         EXPECT_EQ(differing, 0);
     }
     // Nothing else: the rows above, between and below hold no other text.
-    EXPECT_EQ(drawn.lit(0, 0, wide - 1, 19) + drawn.lit(0, 30, wide - 1, 39) + drawn.lit(0, 70, wide - 1, height - 1),
+    EXPECT_EQ(drawn.lit(0, 0, wide - 1, 19) + drawn.lit(0, 30, wide - 1, 39) + drawn.lit(0, 70, wide - 1, tall - 1),
               0);
 }
 
@@ -619,11 +619,15 @@ TEST_F(screens, lattice_texts_say_the_element_speed_distance_and_superperiod) {
 
 struct particles {
     std::vector<double> x, y, xp, yp, momentum;
-    explicit particles(size_t n) : x(n), y(n), xp(n), yp(n), momentum(n, 1.0) {}
+    explicit particles(int n)
+        : x(static_cast<size_t>(n)), y(static_cast<size_t>(n)), xp(static_cast<size_t>(n)), yp(static_cast<size_t>(n)),
+          momentum(static_cast<size_t>(n), 1.0) {}
+    // The graphs in the lower thirds of the screen, the statistics between them.
     void draw(int count, bool highlight, double spread) {
         const double s = width / (1.5 * view_aspect);
-        draw_phase_space_panel(x.data(), y.data(), xp.data(), yp.data(), momentum.data(), count, highlight, s,
-                               2 * s, spread);
+        const layout_box graphs[2] = {{0, height / 2, width / 3, height}, {2 * width / 3, height / 2, width, height}};
+        draw_phase_space_panel_at(graphs, {static_cast<float>(0.45 * width), 3 * height / 4}, x.data(), y.data(),
+                                  xp.data(), yp.data(), momentum.data(), count, highlight, s, 2 * s, spread);
     }
 };
 
@@ -691,7 +695,7 @@ TEST_F(screens, phase_space_maxima_are_held_until_r) {
 // ---- help page and caption ---------------------------------------------------
 
 TEST_F(screens, help_page_texts_in_their_colours) {
-    set_viewport(wide, height);
+    set_viewport(wide, tall);
     draw_help_page();
     frame page = read_frame();
     EXPECT_EQ(page.brightest(100, 90, 200, 98), white);                 // "Key list:"
@@ -699,7 +703,7 @@ TEST_F(screens, help_page_texts_in_their_colours) {
     EXPECT_EQ(page.brightest(100, 417, 300, 425), colour_of(0x00FFFF));  // "Q/Escape: Quit", 33 lines down
     EXPECT_EQ(page.lit(0, 426, wide - 1, 499), 0);
     EXPECT_EQ(page.brightest(100, 500, 400, 508), colour_of(0x0000FF));  // "Press space to continue..."
-    EXPECT_EQ(page.lit(0, 0, 99, height - 1), 0);
+    EXPECT_EQ(page.lit(0, 0, 99, tall - 1), 0);
     EXPECT_EQ(page.lit(0, 0, wide - 1, 89), 0);
 }
 

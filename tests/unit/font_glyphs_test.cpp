@@ -26,7 +26,7 @@ int brightness(uint8_t index) { return index == 15 ? 2 : index == 7 ? 1 : 0; }
 
 int brightness_at(const glyph_entry& g, int row, int column) {
     if (column < 0 || column >= static_cast<int>(g.width) || row >= static_cast<int>(g.height)) return 0;
-    return brightness(g.pixels[static_cast<size_t>(row) * g.width + static_cast<size_t>(column)]);
+    return brightness(g.pixels[static_cast<uint32_t>(row) * g.width + static_cast<uint32_t>(column)]);
 }
 
 // The difference between two glyphs in half texels (black against white counts
@@ -65,7 +65,9 @@ TEST(SmallFont, GlyphsAReaderCouldConfuseDifferEnough) {
     const std::vector<glyph_entry> glyphs = small_font_glyphs();
     ASSERT_EQ(glyphs.size(), 256u);
     // Each group's glyphs are compared pairwise.
-    const char* groups[] = {"sz", "g9q", "eac", "oa", "pP", "nh", "l1I", "0OD", "S5", "B8"};
+    // The statistics and readouts are nearly all digits: every two differ.
+    const char* groups[] = {"sz", "g9q", "eac", "oa", "pP",         "nh", "l1I", "0OD", "S5", "B8",
+                            "bh", "vy",  "np",  "1t", "QO", "0123456789"};
     for (const std::string group : groups)
         for (size_t i = 0; i < group.size(); ++i)
             for (size_t j = i + 1; j < group.size(); ++j) {
@@ -74,6 +76,37 @@ TEST(SmallFont, GlyphsAReaderCouldConfuseDifferEnough) {
                 EXPECT_GE(difference(a, b), least_difference)
                     << group[i] << " and " << group[j] << ":\n" << picture(a) << "\n" << picture(b);
             }
+}
+
+// | is a bar through every row, never broken like :, so "Max |x|" reads as
+// written. p, g, q and y keep their bodies under the x-height and hang a tail
+// into the bottom row: the stem runs unbroken from the x-height through the
+// body, and the bottom row is lit, but narrower than a body's row.
+TEST(SmallFont, BarsAndDescendersByTheirTexels) {
+    const std::vector<glyph_entry> glyphs = small_font_glyphs();
+    ASSERT_EQ(glyphs.size(), 256u);
+    const glyph_entry& bar = glyphs['|'];
+    ASSERT_EQ(bar.height, 5u);
+    for (int row = 0; row < 5; ++row) EXPECT_EQ(brightness_at(bar, row, 0), 2) << "| row " << row << "\n" << picture(bar);
+
+    struct descender {
+        unsigned char c;
+        int stem;  // the tail's column
+    };
+    for (const descender d : {descender{'p', 0}, {'q', 2}, {'g', 2}, {'y', 2}}) {
+        const glyph_entry& g = glyphs[d.c];
+        SCOPED_TRACE(testing::Message() << d.c << "\n" << picture(g));
+        ASSERT_EQ(g.height, 5u);
+        auto row = [&](int r) {
+            int lit = 0;
+            for (int column = 0; column < static_cast<int>(g.width); ++column) lit += brightness_at(g, r, column);
+            return lit;
+        };
+        EXPECT_EQ(row(0), 0) << "the body starts at the x-height";
+        for (int r = 1; r < 4; ++r) EXPECT_EQ(brightness_at(g, r, d.stem), 2) << "stem row " << r;
+        EXPECT_GE(row(4), 2) << "no tail";
+        EXPECT_LT(row(4), 2 * static_cast<int>(g.width)) << "the bottom row is a body's, not a tail's";
+    }
 }
 
 TEST(SmallFont, DifferenceCountsTexelsAtTheClosestPlacement) {

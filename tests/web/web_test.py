@@ -95,15 +95,16 @@ def play(url):
         g.js("__halvex.keep = 8")
         g.wait_frames()
 
-        # The caption top left; the pipe's grey rim a ring filling the height,
-        # grey at its four sides and none in the square inside it (a filled
-        # disc has both); a round white beam inside it.
+        # The caption top left; the pipe's grey rim a ring filling the height
+        # (1280x720 takes the compact placement: the disc the texts leave
+        # free, centred at (680, 360)), grey at its four sides and none in the
+        # square inside it (a filled disc has both); a round white beam inside it.
         g.until("mean(0, 0, 300, 20)", lambda v: v > 0.02, "the caption")
         sides = [g.probe("count(0x808080, %d, %d, 20, 20)" % box) for box in
-                 ((290, 350), (970, 350), (630, 10), (630, 690))]
+                 ((312, 350), (1024, 350), (670, 0), (670, 700))]
         assert min(sides) > 20, "the pipe rim is not grey on all four sides: %r" % sides
         rim = sum(sides)
-        inside = g.probe("count(0x808080, 410, 130, 460, 460)")
+        inside = g.probe("count(0x808080, 450, 130, 460, 460)")
         assert inside == 0, "the pipe is filled: %d grey pixels inside the rim" % inside
         round_beam(g)
         print("free space: caption, pipe rim (%d grey pixels), round beam" % rim)
@@ -155,9 +156,10 @@ def play(url):
         g.until("count(0x800080, 0, 0, 1280, 720)", lambda v: v == 0, "the ring map to go")
         print("lattice: ring map (%d purple pixels), left again" % purple)
 
-        # A: the phase-space axes at the outer ends of the position axes, points in the graph.
+        # A: the phase-space graphs' vertical axes, in the boxes the compact
+        # placement gives them left and right of the pipe, and points in the graph.
         g.tap("a")
-        g.until("count(0x808080, 0, 538, 100, 5) + count(0x808080, 1180, 538, 100, 5)", lambda v: v >= 180,
+        g.until("count(0x808080, 175, 344, 10, 175) + count(0x808080, 1095, 360, 10, 175)", lambda v: v >= 300,
                 "the phase-space axes")
         points = g.until("count(0xFFFFFF, 0, 360, 427, 360)", lambda v: v > 50, "points in the graph")
         print("phase space: axes and %d points" % points)
@@ -209,7 +211,7 @@ def touch(url):
         g.js("document.getElementById('show-controls').click()")
         ws.wait_until(lambda: g.js("return __probe.latest() && __probe.latest().w === 1280"), "a 1280x720 frame")
         # The Reset button is shown on a touch screen only.
-        red = "countIf((r, g, b) => r > g + 60 && r > b + 60, 640, 50, 120, 40)"
+        red = "countIf((r, g, b) => r > g + 60 && r > b + 60, 1050, 148, 120, 24)"
         g.until(red, lambda v: v > 20, "the Reset button")
         # A finger dragged sideways: each frame's movement kicks the beam
         # with the quadrupole, which squeezes it in one plane.
@@ -228,9 +230,9 @@ def touch(url):
         assert most > 1.4, "a sideways drag did not change the beam's shape (widest ratio %.2f)" % most
         # Squeezed that hard, the beam loses particles to the pipe; a tap on
         # Reset brings a whole new beam, and the loss readout goes.
-        loss = "countIf((r, g, b) => r > 200 && g < 60 && b < 60, 950, 85, 250, 35)"
+        loss = "countIf((r, g, b) => r > 200 && g < 60 && b < 60, 1050, 126, 230, 20)"
         g.until(loss, lambda v: v > 20, "the beam loss readout after the drag")
-        for kind, points in (("touchStart", [{"x": 665, "y": 60}]), ("touchEnd", [])):
+        for kind, points in (("touchStart", [{"x": 1070, "y": 158}]), ("touchEnd", [])):
             driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": kind, "touchPoints": points})
             g.wait_frames(2)
         g.until(loss, lambda v: v == 0, "the beam loss readout to go after a tap on Reset", timeout=10)
@@ -344,9 +346,11 @@ def canvas_box(g):
 
 def whole_circle(g, where):
     """The pipe's rim is a whole circle inside the frame (72 rays from the
-    view's centre find it at one radius), filling most of its height where the
-    frame has the wide layout, at least a quarter of it where the compact layout
-    leaves the texts room; returns the frame's size."""
+    view's centre find it at one radius), filling most of its height (three
+    quarters) on a wide frame, where the texts keep to the corners (a 960x540
+    frame takes the compact placement, whose disc the texts leave free), at
+    least a quarter of it where the compact layout leaves the texts room on a
+    narrower one; returns the frame's size."""
     seen = {}
 
     def round_rim():
@@ -361,7 +365,7 @@ def whole_circle(g, where):
             return False
         wide = seen["h"] * 16 <= seen["w"] * 10
         return max(radii) <= 1.03 * min(radii) + 1 and 2.04 * max(radii) <= seen["h"] and \
-            2 * min(radii) >= (0.9 if wide else 0.25) * seen["h"]
+            2 * min(radii) >= (0.75 if wide else 0.25) * seen["h"]
     try:
         ws.wait_until(round_rim, "a round pipe inside the frame")
     except AssertionError:

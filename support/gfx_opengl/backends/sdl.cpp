@@ -9,9 +9,12 @@
 //    where offered, else 24; buffer swap; context release; cursor
 //    visibility; the offscreen driver; the window's class (the desktop
 //    entry's id); on Wayland a desktop full-screen window, which a
-//    compositor neither tiles nor shrinks.
+//    compositor neither tiles nor shrinks, or at a fractional output scale,
+//    where the desktop window's drawable is rounded a pixel past the
+//    output, a full-screen window in the output's own mode.
 //  - the scale's facts: the drawable's size / the window's where they differ
-//    (Wayland's output scale), else on X11 the larger of Xft.dpi / 96 and
+//    (Wayland's output scale; at a fractional one the output's mode over its
+//    logical size), else on X11 the larger of Xft.dpi / 96 and
 //    GDK_SCALE.
 //  - events: non-blocking drain of the SDL queue (size change -> set_viewport
 //    with the drawable size, close request -> run_close_sequence, SDL_QUIT ->
@@ -134,6 +137,29 @@ static bool on_wayland() {
     return driver && !std::strcmp(driver, "wayland");
 }
 
+// The output's device pixels over its logical size where the window was put
+// into the output's own mode (a fractional output scale); 0 elsewhere.
+static double output_mode_ratio = 0;
+
+// A desktop full-screen window at a fractional output scale gets a drawable
+// of its logical size times the scale, rounded on each side (2560 x 1441 on a
+// 2560 x 1440 output at 1.5), which the compositor squeezes back into the
+// output. The output's own mode, SDL's first, is its size in pixels: a
+// full-screen window in that mode has exactly that drawable.
+static void fit_drawable_to_output() {
+    const int display = SDL_GetWindowDisplayIndex(window);
+    SDL_DisplayMode native{}, desktop{};
+    if (display < 0 || SDL_GetDisplayMode(display, 0, &native) != 0 ||
+        SDL_GetDesktopDisplayMode(display, &desktop) != 0 || desktop.h <= 0)
+        return;
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window, &w, &h);
+    if (w == native.w && h == native.h) return;
+    if (SDL_SetWindowDisplayMode(window, &native) != 0 || SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN) != 0)
+        return;
+    output_mode_ratio = static_cast<double>(native.h) / desktop.h;
+}
+
 // Xft.dpi / 96 from the X server's resources (what xrdb sets), 1 without it.
 static double xft_ratio() {
 #if defined(SDL_VIDEO_DRIVER_X11)
@@ -156,6 +182,10 @@ static double xft_ratio() {
 scale_facts backend_scale_facts() {
     scale_facts facts = {1.0, scale_place::desktop};
     if (!window) return facts;
+    if (output_mode_ratio > 0) {
+        facts.ratio = output_mode_ratio;
+        return facts;
+    }
     window_sizes sizes = window_and_drawable();
     if (sizes.differ()) {
         facts.ratio = static_cast<double>(sizes.dh) / sizes.wh;
@@ -201,6 +231,7 @@ window_step backend_open_window(const char* title, void*, int x, int y, int widt
         sdl_complaint("SDL_CreateWindow");
         return window_step::create_window;
     }
+    if (on_wayland()) fit_drawable_to_output();
     context = SDL_GL_CreateContext(window);
     if (!context) {
         sdl_complaint("SDL_GL_CreateContext");
