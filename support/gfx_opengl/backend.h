@@ -44,6 +44,10 @@ void backend_show_cursor(bool shown);
 // ---- events ----------------------------------------------------------------
 // Drains waiting messages without blocking; 0 when the quit message arrived.
 int backend_dispatch_messages();
+// Waits until a message arrives or milliseconds have passed, whichever comes
+// first, leaving the message for the next dispatch; returns at once where the
+// platform paces the program's frames itself (the browser).
+void backend_wait_for_input(unsigned milliseconds);
 bool backend_window_minimised();
 void backend_set_topmost();
 void backend_minimise();

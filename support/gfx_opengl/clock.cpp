@@ -1,6 +1,6 @@
 // The frame clock: get_time calibrates itself on first use and then reads the
 // high-resolution counter (or the millisecond tick count where there is none);
-// the frame pacing wait; and the virtual clock that makes replays repeatable.
+// the frame pacing wait and the wait for input; and the virtual clock that makes replays repeatable.
 #include "clock.h"
 
 #include "backend.h"
@@ -44,4 +44,12 @@ void pace_frame(double t0, double seconds) {
     }
     while (get_time() < t0 + seconds) {
     }
+}
+
+void wait_for_input(double seconds, bool passes_time) {
+    if (get_time == virtual_clock) {
+        if (passes_time) pace_frame(virtual_now, seconds);
+        return;
+    }
+    backend_wait_for_input(static_cast<unsigned>(seconds * 1000 + 0.5));
 }

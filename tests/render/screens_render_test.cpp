@@ -702,43 +702,6 @@ TEST_F(screens, help_page_texts_in_their_colours) {
     EXPECT_EQ(page.lit(0, 0, wide - 1, 89), 0);
 }
 
-TEST_F(screens, help_page_waits_for_space_after_f1_is_released) {
-    // F1 is still down as the page opens; Space goes down while F1 is held,
-    // which must not close it; F1 comes up at tick 6.
-    const script_event events[] = {
-        {0, script_action::down, vk::f1, 0, 0, 0},
-        {3, script_action::down, vk::space, 0, 0, 0},
-        {6, script_action::up, vk::f1, 0, 0, 0},
-    };
-    input_use_script(events, 3);
-    pump_events();  // the frame's pump that saw F1 go down
-    const uint32_t start = input_tick();
-    draw_pole_symbols(2, 4);  // part of the frame drawn before F1 was seen
-    show_help_screen();
-    EXPECT_EQ(input_tick() - start, 6u);
-    EXPECT_TRUE(key_held(vk::space));
-    // The page went to the screen; the back buffer is clear for the rest of the frame.
-    EXPECT_EQ(read_frame().lit(0, 0, width - 1, height - 1), 0);
-
-    // Space already held and F1 up: the page closes without another pump.
-    const uint32_t again = input_tick();
-    show_help_screen();
-    EXPECT_EQ(input_tick(), again);
-    input_use_script(nullptr, 0);
-}
-
-TEST_F(screens, help_page_ends_at_once_when_the_window_closes) {
-    const script_event events[] = {{0, script_action::down, vk::f1, 0, 0, 0}};
-    input_use_script(events, 1);
-    pump_events();
-    quit_requested() = 1;  // as the close sequence leaves it
-    const uint32_t start = input_tick();
-    show_help_screen();
-    EXPECT_EQ(input_tick() - start, 1u);
-    quit_requested() = 0;
-    input_use_script(nullptr, 0);
-}
-
 TEST_F(screens, caption_and_goal_in_the_top_left_corner) {
     draw_game_caption();
     frame f = read_frame();

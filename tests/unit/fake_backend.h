@@ -119,6 +119,7 @@ int backend_dispatch_messages() {
     }
     return 1;
 }
+void backend_wait_for_input(unsigned) { fake.calls.push_back("wait"); }
 bool backend_window_minimised() {
     fake.calls.push_back("minimised?");
     return fake.minimised;

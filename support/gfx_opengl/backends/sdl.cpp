@@ -17,7 +17,7 @@
 //    with the drawable size, close request -> run_close_sequence, SDL_QUIT ->
 //    the quit message, mouse motion/buttons -> input_mouse, wheel ->
 //    input_wheel, focus gained/lost -> input_focus, losing always-on-top with
-//    the focus); the minimised flag; always-on-top; minimising; the 256-byte
+//    the focus); a wait for the next event with a timeout; the minimised flag; always-on-top; minimising; the 256-byte
 //    keyboard snapshot by Windows virtual-key code (vk_by_scancode), the
 //    letters from SDL's keymap through the neutral letter rule.
 //  - clock: SDL's performance counter and millisecond ticks.
@@ -305,6 +305,14 @@ int backend_dispatch_messages() {
         }
     }
     return 1;
+}
+
+// The event stays queued for the next drain.
+void backend_wait_for_input(unsigned milliseconds) {
+    if (video_ready)
+        SDL_WaitEventTimeout(nullptr, static_cast<int>(milliseconds));
+    else
+        SDL_Delay(milliseconds);
 }
 
 bool backend_window_minimised() { return window && (SDL_GetWindowFlags(window) & SDL_WINDOW_MINIMIZED); }

@@ -329,6 +329,9 @@ int backend_dispatch_messages() {
     return 1;
 }
 
+// The animation frames pace every frame, the help page's too.
+void backend_wait_for_input(unsigned) {}
+
 bool backend_window_minimised() { return web_page_hidden() != 0; }
 
 void backend_set_topmost() {}

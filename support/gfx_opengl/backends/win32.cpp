@@ -19,7 +19,8 @@
 //    into the neutral input_mouse and input_wheel, focus gained and lost to
 //    input_focus.
 //  - events: a non-blocking drain of the thread's queue (PeekMessageA first,
-//    so GetMessageA never waits), the minimised test, top-most placement,
+//    so GetMessageA never waits), a wait for the next message with a
+//    timeout (MsgWaitForMultipleObjects), the minimised test, top-most placement,
 //    minimising, the 256-byte GetKeyboardState snapshot.
 //  - clock: the performance counter and GetTickCount.
 //  - services: wglGetProcAddress, the program's path, the working directory,
@@ -217,6 +218,10 @@ int backend_dispatch_messages() {
         DispatchMessageA(&message);
     }
     return 1;
+}
+
+void backend_wait_for_input(unsigned milliseconds) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, milliseconds, QS_ALLINPUT);
 }
 
 bool backend_window_minimised() { return IsIconic(main_window) != 0; }
