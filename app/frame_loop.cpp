@@ -9,6 +9,7 @@
 #include "collisions.h"
 #include "controls.h"
 #include "distributions.h"
+#include "key_bindings.h"
 #include "kiosk.h"
 #include "lattice.h"
 #include "support/bitmapfonts/bitmapfonts.h"
@@ -55,6 +56,7 @@ bool start_up(void* instance, const start_options& options, frame_state& state) 
     beam.yp = allocate_particle_array();
     beam.momentum = allocate_particle_array();
 
+    describe_keys(bindings());
     window_step opened = open_window(window_title, instance);
     if (opened == window_step::no_display) return false;
     if (opened != window_step::ready) report_window_failure(opened);
@@ -86,7 +88,6 @@ bool start_up(void* instance, const start_options& options, frame_state& state) 
     pump_events();
     set_start_state(state);
     restart_kiosk_idle_time();
-    state.t0 = get_time();
     return true;
 }
 
@@ -190,6 +191,7 @@ static void draw_applied_magnets() {
 static bool prepare_frame(frame_state& state, bool resuming, frame_result& result) {
     for (;;) {
         if (!resuming) {
+            state.t0 = get_time();
             read_magnet_keys(&beam, state.previous_mouse_x, state.previous_mouse_buttons);
             draw_applied_magnets();
 
@@ -220,14 +222,35 @@ static bool prepare_frame(frame_state& state, bool resuming, frame_result& resul
         pump_events();
         beam.previous_lattice_mode = beam.lattice_mode;
         beam.distance = 1e-6;
-        state.t0 = get_time();
     }
 }
 
+// The frame's end, once its time has passed: the next step's length from the
+// time the frame lasted, and the pump.
+static void end_frame(frame_state& state, frame_result& result) {
+    state.presented = false;
+    double step = state.paused ? 0 : std::min((get_time() - state.t0) * beam.speed, beam.component_remaining + 1e-6);
+    if (key_held(vk::shift)) step *= 0.2;
+    beam.step = step;
+    beam.distance += step;
+
+    result.finished = true;
+    int quit = pump_events();
+    if (quit_keys_held(in_kiosk_mode()) || quit) {
+        result.quit = true;
+        return;
+    }
+    if (kiosk_idle()) return_to_start_state(state);
+
+    beam.previous_lattice_mode = beam.lattice_mode;
+    beam.lattice_mode = state.next_lattice_mode;
+}
+
 // The rest of the frame: the keys, the beam's step, every view, the
-// presentation, the wait, the next step's length and the pump.
+// presentation, the wait and the frame's end. Where the platform's own
+// frames pace the program (the browser's), the frame ends at the next call
+// once its time has passed.
 static void finish_frame(frame_state& state, frame_result& result) {
-    const double t0 = state.t0;
     if (pause_pressed()) state.paused = !state.paused;
     const bool paused = state.paused;
     if (paused) beam.step = 0;
@@ -272,28 +295,18 @@ static void finish_frame(frame_state& state, frame_result& result) {
     state.previous_mouse_buttons = mouse_buttons;
 
     present_frame();
-    pace_frame(t0, frame_seconds);
-
-    double step = paused ? 0 : std::min((get_time() - t0) * beam.speed, beam.component_remaining + 1e-6);
-    if (key_held(vk::shift)) step *= 0.2;
-    beam.step = step;
-    beam.distance += step;
-
-    result.finished = true;
-    int quit = pump_events();
-    if (quit_keys_held(in_kiosk_mode()) || quit) {
-        result.quit = true;
-        return;
-    }
-    if (kiosk_idle()) return_to_start_state(state);
-
-    beam.previous_lattice_mode = beam.lattice_mode;
-    beam.lattice_mode = state.next_lattice_mode;
-    state.t0 = get_time();
+    state.presented = true;
+    if (pace_frame(state.t0, frame_seconds)) end_frame(state, result);
 }
 
 frame_result run_frame(frame_state& state) {
     frame_result result;
+    if (state.presented) {
+        result.frame = state.frame;
+        if (!pace_frame(state.t0, frame_seconds)) return result;
+        end_frame(state, result);
+        if (result.quit) return result;
+    }
     if (state.shown == screen::playing) {
         number_frame(state);
         follow_screen_shape();

@@ -39,10 +39,11 @@ struct frame_state {
     bool next_lattice_mode = false;
     // The pointer as the previous frame left it (the touch drag's reference).
     int previous_mouse_x = 0, previous_mouse_buttons = 0;
-    // When the frame under way started: read after the pump that ended the
-    // frame before (in the browser the time until the next animation frame
-    // is the frame's wait), and again after a new beam's extra pump.
+    // When the frame under way started, and again after a new beam's extra pump.
     double t0 = 0;
+    // The frame is presented and waits for its time to pass before it ends
+    // (in the browser, whose animation frames pace the program).
+    bool presented = false;
     // The frame under way by number (the pumps made before it, less one) and
     // the one before it.
     long frame = -1, previous_frame = -1;
@@ -70,5 +71,7 @@ bool frame_due(long wanted, long frame, long previous);
 // Start-up; false when the window could not be opened (the program then ends).
 bool start_up(void* instance, const start_options& options, frame_state& state);
 // One pump and what the screen shows for it: a frame of the simulation, or a
-// pump of the help page's wait (drawn again only at a new size).
+// pump of the help page's wait (drawn again only at a new size). In the
+// browser a call first ends the frame the call before presented, once its
+// time has passed, and then goes on with the next.
 frame_result run_frame(frame_state& state);

@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "input.h"
 #include "services.h"
 #include "window.h"
 
@@ -96,6 +97,10 @@ bool backend_make_png(const uint8_t* pixels, int width, int height, const char* 
 // The image converters to try for BMP to PNG, in order, each run as
 // `NAME -quality 95 IN.bmp OUT.png`; a null-terminated list.
 const char* const* backend_png_converters();
+
+// ---- what the program says of its keys (input.cpp) -------------------------
+// As describe_keys was given them (input.h); empty before.
+std::span<const key_description> described_keys();
 
 // ---- neutral entry points the backends feed (input.cpp) --------------------
 // Mouse buttons held, as bits of a mask.

@@ -37,13 +37,19 @@ void use_virtual_clock(double frame_seconds) {
     get_time = virtual_clock;
 }
 
-void pace_frame(double t0, double seconds) {
+static bool paced_by_platform = false;
+
+void pace_frames_by_platform() { paced_by_platform = true; }
+
+bool pace_frame(double t0, double seconds) {
     if (get_time == virtual_clock) {
         virtual_now = t0 + (seconds > virtual_frame_seconds ? seconds : virtual_frame_seconds);
-        return;
+        return true;
     }
+    if (paced_by_platform) return get_time() >= t0 + seconds;
     while (get_time() < t0 + seconds) {
     }
+    return true;
 }
 
 void wait_for_input(double seconds, bool passes_time) {

@@ -13,7 +13,7 @@ uint8_t (&key_state())[256];
 uint8_t (&prev_key_state())[256];
 int& mouse_latch();          // set until every button has been up once
 int& quit_requested();       // set by the quit message and the close sequence
-uint8_t& alt_tab_pending();  // minimising after Alt+Tab or a lost focus
+uint8_t& minimise_pending();  // set by Alt+Tab or a lost focus until the window is found minimised
 
 // The Win32 backend's reading of the digitizer flags GetSystemMetrics gives.
 touch_screen touch_from_digitizer(int flags);

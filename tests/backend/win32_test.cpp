@@ -157,7 +157,7 @@ TEST(Win32Window, FocusLostAndGainedReachTheInput) {
     ASSERT_NE(window, nullptr);
     for (bool focused : {false, true, false}) {
         SendMessageA(window, focused ? WM_SETFOCUS : WM_KILLFOCUS, 0, 0);
-        EXPECT_EQ(int(alt_tab_pending()), focused ? 0 : 1) << (focused ? "focus gained" : "focus lost");
+        EXPECT_EQ(int(minimise_pending()), focused ? 0 : 1) << (focused ? "focus gained" : "focus lost");
     }
 }
 

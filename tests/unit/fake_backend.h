@@ -74,7 +74,7 @@ inline void reset_platform_state() {
     mouse_x = mouse_y = mouse_buttons = 0;
     mouse_latch() = 1;
     quit_requested() = 0;
-    alt_tab_pending() = 0;
+    minimise_pending() = 0;
     input_focus(true);
     input_use_script(nullptr, 0);
     override_scale(0);

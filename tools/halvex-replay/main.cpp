@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/frame_loop.h"
+#include "app/key_bindings.h"
 #include "app/kiosk.h"
 #include "support/gfx_opengl/clock.h"
 #include "support/gfx_opengl/files.h"
@@ -188,7 +189,7 @@ options parse_options(int argc, char** argv) {
 std::vector<uint8_t> random_keys() {
     std::vector<uint8_t> played;
     std::vector<std::string_view> actions;
-    for (const key_entry& k : keys()) {
+    for (const key_description& k : bindings()) {
         bool acts = k.use == key_use::held || k.use == key_use::press;
         bool ends_run = k.code == vk::escape || k.code == 'Q';
         bool pauses = k.code == vk::pause || k.code == 'B';
