@@ -281,7 +281,9 @@ static void finish_frame(frame_state& state, frame_result& result) {
     update_luminosity(&beam);
     draw_game_caption();
     draw_luminosity_texts(&beam);
-    draw_loss_and_reset(&beam);
+    const bool reset_pressed = beam.touch_screen && on_reset_button(mouse_x, mouse_y);
+    draw_loss_and_reset(&beam, reset_pressed);
+    if (reset_pressed) press_reset_button(&beam);
     draw_luminosity_bar(&beam);
     // A beam that stands still makes no new collisions.
     if (!paused) spawn_collisions(&beam.collision_products, collision_count(beam.luminosity));

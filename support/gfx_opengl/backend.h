@@ -51,6 +51,8 @@ int backend_dispatch_messages();
 void backend_wait_for_input(unsigned milliseconds);
 bool backend_window_minimised();
 void backend_set_topmost();
+// No longer above other windows (another window has the focus).
+void backend_drop_topmost();
 void backend_minimise();
 // The keyboard snapshot, indexed by Windows virtual-key code, 0x80 for a key
 // that is down. Letter keys go through input_letter_keys.

@@ -121,11 +121,14 @@ static void release_keys() {
 }
 
 // Another window took the focus (a window manager's Alt+Tab, a click): as
-// after our own Alt+Tab, minimise and stop claiming the top. Given the focus
-// again, even without having been minimised, the top is ours again.
+// after our own Alt+Tab, minimise and stop claiming the top, and give the top
+// up at once, since a window manager keeps a window that is always on top
+// over the active one. Given the focus again, even without having been
+// minimised, the top is ours again.
 void input_focus(bool focused) {
     unfocused = !focused;
     minimising = unfocused ? 1 : 0;
+    if (unfocused) backend_drop_topmost();
 }
 
 int pump_events() {

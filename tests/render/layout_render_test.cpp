@@ -170,7 +170,7 @@ void draw_text_group(int group, beam_state* b) {
     case 2: draw_game_caption(); break;
     case 3:
         draw_luminosity_texts(b);
-        draw_loss_and_reset(b);
+        draw_loss_and_reset(b, false);
         break;
     case 4: draw_help_hint(); break;
     }

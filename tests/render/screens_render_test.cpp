@@ -15,6 +15,7 @@
 #include "app/views/beam_view.h"
 #include "app/views/game_caption.h"
 #include "app/views/help_screen.h"
+#include "app/controls.h"
 #include "app/views/phase_space.h"
 #include "app/views/readouts.h"
 #include "app/views/ring_view.h"
@@ -332,7 +333,7 @@ TEST_F(screens, right_column_texts_end_inside_a_narrow_screen) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         draw_readouts(&beam, false);
         draw_luminosity_texts(&beam);
-        draw_loss_and_reset(&beam);
+        draw_loss_and_reset(&beam, false);
     };
     // Where the texts fit they start at three quarters of the width (720).
     draw_right_column();
@@ -354,13 +355,13 @@ TEST_F(screens, right_column_texts_end_inside_a_narrow_screen) {
 TEST_F(screens, loss_line_only_when_particles_are_lost) {
     set_viewport(wide, height);
     select_font(":scale=2");
-    draw_loss_and_reset(&beam);
+    draw_loss_and_reset(&beam, false);
     frame full = read_frame();
     EXPECT_EQ(full.lit(0, 0, wide - 1, height - 1), 0);
 
     select_font(":scale=2");
     beam.count = 9876;
-    draw_loss_and_reset(&beam);
+    draw_loss_and_reset(&beam, false);
     frame lost = read_frame();
     // At 3 x 16 + 50 = 98, in red; the default font is selected again.
     EXPECT_EQ(lost.brightest(3 * wide / 4, 98, wide - 1, 98 + 15), colour_of(0xFF0000));
@@ -380,19 +381,21 @@ TEST_F(screens, reset_label_fires_under_the_pointer_on_touch_screens) {
         SCOPED_TRACE(c.fired);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         beam.count = max_particles;
-        mouse_x = c.x, mouse_y = c.y;
-        draw_loss_and_reset(&beam);
+        EXPECT_EQ(on_reset_button(c.x, c.y), c.fired);
+        draw_loss_and_reset(&beam, c.fired);
         frame f = read_frame();
-        EXPECT_EQ(beam.count, c.fired ? 0 : max_particles);
+        EXPECT_EQ(beam.count, max_particles);  // drawing it fires nothing
         // White when it fired (or the beam is empty), dark red otherwise.
         EXPECT_EQ(f.brightest(left, 50, left + 60, 58), colour_of(c.fired ? 0xFFFFFF : 0x800000));
     }
-    // Without a touch screen there is no label and no test.
+    // Pressed: the beam is emptied, for the reset beam.
+    press_reset_button(&beam);
+    EXPECT_EQ(beam.count, 0);
+    // Without a touch screen there is no label.
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     beam.touch_screen = 0;
     beam.count = max_particles;
-    draw_loss_and_reset(&beam);
-    EXPECT_EQ(beam.count, max_particles);
+    draw_loss_and_reset(&beam, false);
     EXPECT_EQ(read_frame().lit(0, 0, wide - 1, height - 1), 0);
 }
 

@@ -125,6 +125,7 @@ bool backend_window_minimised() {
     return fake.minimised;
 }
 void backend_set_topmost() { fake.calls.push_back("topmost"); }
+void backend_drop_topmost() { fake.calls.push_back("drop topmost"); }
 void backend_minimise() { fake.calls.push_back("minimise"); }
 void backend_keyboard_state(uint8_t state[256]) {
     fake.calls.push_back("keyboard");

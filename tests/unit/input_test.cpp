@@ -82,6 +82,7 @@ TEST_F(Pump, FocusLostLetsGoOfHeldKeysAndOfTheTopUntilActivatedAgain) {
     EXPECT_EQ(minimise_pending(), 1);
     EXPECT_EQ(fake.count("keyboard"), 0);
     EXPECT_EQ(fake.count("topmost"), 0);
+    EXPECT_EQ(fake.count("drop topmost"), 1);  // given up with the focus, not at each pump
     EXPECT_EQ(fake.count("minimise"), 1);
 
     pump_events();  // not minimised yet: asked again, still not on top
@@ -100,6 +101,7 @@ TEST_F(Pump, FocusLostLetsGoOfHeldKeysAndOfTheTopUntilActivatedAgain) {
     fake.messages.push_back({fake_message_kind::focus_gained});
     pump_events();
     EXPECT_EQ(fake.count("topmost"), 1);
+    EXPECT_EQ(fake.count("drop topmost"), 1);
     EXPECT_TRUE(key_pressed('4'));
 
     // Activated again before any minimising (no window manager to do it).

@@ -57,6 +57,7 @@ void backend_wait_for_input(unsigned milliseconds) {
 }
 bool backend_window_minimised() { return false; }
 void backend_set_topmost() {}
+void backend_drop_topmost() {}
 void backend_minimise() {}
 void backend_keyboard_state(uint8_t state[256]) {
     for (int k = 0; k < 256; ++k) state[k] = 0;

@@ -16,9 +16,9 @@
 //  - events: non-blocking drain of the SDL queue (size change -> set_viewport
 //    with the drawable size, close request -> run_close_sequence, SDL_QUIT ->
 //    the quit message, mouse motion/buttons -> input_mouse, wheel ->
-//    input_wheel, focus gained/lost -> input_focus, losing always-on-top with
-//    the focus, key down/up -> the keys held); a wait for the next event with
-//    a timeout; the minimised flag; always-on-top; minimising; the 256-byte
+//    input_wheel, focus gained/lost -> input_focus, key down/up -> the keys
+//    held); a wait for the next event with a timeout; the minimised flag;
+//    always-on-top, given and given up; minimising; the 256-byte
 //    keyboard snapshot by Windows virtual-key code, each key-table row's code
 //    at the scancode of its place (vk_by_scancode), the letters from SDL's
 //    keymap through the neutral letter rule.
@@ -348,9 +348,6 @@ int backend_dispatch_messages() {
             } else if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
                 run_close_sequence();
             } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-                // Another window is active: a window manager keeps a window
-                // that is always on top over it, so give that up at once.
-                SDL_SetWindowAlwaysOnTop(window, SDL_FALSE);
                 input_focus(false);
             } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
                 input_focus(true);
@@ -393,6 +390,10 @@ void backend_set_topmost() {
     // Asked every frame; SDL is only told when the window lost the state.
     if (window && !(SDL_GetWindowFlags(window) & SDL_WINDOW_ALWAYS_ON_TOP))
         SDL_SetWindowAlwaysOnTop(window, SDL_TRUE);
+}
+
+void backend_drop_topmost() {
+    if (window) SDL_SetWindowAlwaysOnTop(window, SDL_FALSE);
 }
 
 void backend_minimise() {

@@ -372,6 +372,8 @@ bool backend_window_minimised() { return web_page_hidden() != 0; }
 
 void backend_set_topmost() {}
 
+void backend_drop_topmost() {}
+
 void backend_minimise() {}
 
 void backend_keyboard_state(uint8_t state[256]) {
