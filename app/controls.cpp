@@ -8,6 +8,7 @@
 
 #include "distributions.h"
 #include "support/gfx_opengl/input.h"
+#include "support/gfx_opengl/services.h"
 #include "support/gfx_opengl/window.h"
 #include "transport.h"
 
@@ -119,4 +120,9 @@ bool pause_pressed() { return key_pressed(vk::pause) || key_pressed('B'); }
 bool quit_keys_held(bool kiosk) {
     if (kiosk) return key_held(vk::ctrl) && key_held(vk::alt) && key_held(vk::end);
     return key_held(vk::escape) || key_held('Q');
+}
+
+void press_reset_button(beam_state* beam) {
+    beam->count = 0;
+    set_cursor_pos(screen_width / 2, screen_height / 2);
 }

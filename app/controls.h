@@ -11,6 +11,10 @@ void apply_mode_keys(beam_state* beam, bool* next_lattice_mode);
 // Keys H, A, L, S (without Ctrl), C and the solenoid keys.
 void apply_toggle_keys(beam_state* beam);
 void move_scraper(beam_state* beam);
+// The Reset button pressed (on a touch screen): the beam emptied, so the next
+// frame makes the reset beam, and the pointer moved off the button, so that
+// beam is not reset again at once.
+void press_reset_button(beam_state* beam);
 bool screenshot_requested();
 bool pause_pressed();
 // Escape or Q; in kiosk mode only the operator's chord, Ctrl+Alt+End.

@@ -1,7 +1,7 @@
 // The program's entry point: --help and --version answered here, --kiosk
 // noted, any other argument refused the way GNU programs refuse one (one line
-// and a hint, status 2); then it hands over to the frame loop. The
-// platform's own entry point calls it.
+// and a hint, status 2); then it starts the frame loop and hands its frames
+// to the platform, whose own entry point calls it.
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
@@ -68,9 +68,15 @@ static int answer_arguments(int argc, char** argv) {
     return 2;
 }
 
+// The program's run: its frame loop's state, and its frames, one a call from
+// the platform.
+static frame_state program_state;
+
+bool program_frame() { return run_frame(program_state).quit; }
+
 int program_main(int argc, char** argv) {
     int answered = answer_arguments(argc, argv);
     if (answered >= 0) return answered;
-    run_frame_loop("", nullptr);
+    if (start_up(nullptr, start_options{}, program_state)) run_program_frames();
     return 0;
 }

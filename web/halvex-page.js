@@ -331,8 +331,9 @@
   }
 
   // ---- loading and the end ------------------------------------------------
-  // The steps of opening the window at which a browser without WebGL fails.
-  const graphicsSteps = ['choose_pixel_format', 'set_pixel_format', 'create_context', 'make_current'];
+  // The steps of opening the window at which a browser without WebGL fails,
+  // as the program's tables name them.
+  let graphicsSteps = [];
   let over = false;
 
   // The game goes; the end screen says what happened and what to do (advice:
@@ -417,7 +418,10 @@
       onRuntimeInitialized: () => { started = true; ui.screen.hidden = true; ui.canvas.focus(); },
       onAbort: (what) => { if (!started) showLoadFailure('halvex.wasm', String(what || '')); },
       instantiateWasm: instantiateWasm,
-      onTables: buildControls,
+      onTables: (tables) => {
+        graphicsSteps = tables.graphicsSteps;
+        buildControls(tables);
+      },
       onPictureSaved: pictureSaved,
       onEnd: showEnd,
       // A run that ends before the program hooks its end (an argument refused

@@ -1,9 +1,8 @@
-// The help page, modal inside a frame and left with the space bar.
+// The help page as it is drawn; the frame loop shows it and waits for its keys.
 #include "help_screen.h"
 
 #include <cstring>
 
-#include "app/frame_loop.h"
 #include "app/views/layout.h"
 #include "support/bitmapfonts/bitmapfonts.h"
 #include "support/gfx_opengl/files.h"
@@ -40,32 +39,4 @@ void draw_help_page() {
     begin_text();
     draw_text(page.press.x, page.press.y, "Press space to continue...", 0x0000FF);
     end_text();
-}
-
-void show_help_screen() {
-    // What the frame drew so far shows while the page is drawn into the cleared buffer.
-    present_frame();
-    draw_help_page();
-    capture_requested_frame();
-    present_frame();
-
-    // The F1 press that opened the page must be let go first, or a Space held
-    // with it would close the page at once.
-    // A size change (a resize, a rotation) clears what was shown: the page is
-    // drawn again at the new size.
-    auto wait_while_redrawing = [](auto still_waiting) {
-        int width = screen_width, height = screen_height;
-        while (still_waiting()) {
-            if (!pump_in_wait()) return false;
-            if (screen_width != width || screen_height != height) {
-                width = screen_width;
-                height = screen_height;
-                draw_help_page();
-                present_frame();
-            }
-        }
-        return true;
-    };
-    if (!wait_while_redrawing([] { return key_held(vk::f1); })) return;
-    wait_while_redrawing([] { return !key_held(vk::space); });
 }

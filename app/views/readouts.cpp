@@ -19,8 +19,6 @@
 #include "app/views/lines.h"
 #include "support/bitmapfonts/bitmapfonts.h"
 #include "support/gfx_opengl/gl.h"
-#include "support/gfx_opengl/input.h"
-#include "support/gfx_opengl/services.h"
 #include "support/gfx_opengl/window.h"
 
 // One buffer serves every formatted line of these views, drawn as soon as it is written.
@@ -239,7 +237,13 @@ void draw_luminosity_texts(const beam_state* beam) {
                  0x0000FF);
 }
 
-void draw_loss_and_reset(beam_state* beam) {
+bool on_reset_button(int x, int y) {
+    const screen_layout& layout = current_layout();
+    return reset_button_hit(x, y, static_cast<int>(layout.at[piece_reset].x), static_cast<int>(layout.at[piece_reset].y),
+                            measure_text("Reset"), current_line_height);
+}
+
+void draw_loss_and_reset(const beam_state* beam, bool reset_pressed) {
     const screen_layout& layout = current_layout();
     select_font(figure_font);
     if (beam->count != max_particles) {
@@ -249,13 +253,8 @@ void draw_loss_and_reset(beam_state* beam) {
     }
     if (beam->touch_screen) {
         const int left = static_cast<int>(layout.at[piece_reset].x), top = static_cast<int>(layout.at[piece_reset].y);
-        bool fired = reset_button_hit(mouse_x, mouse_y, left, top, measure_text("Reset"), current_line_height);
-        if (fired) {
-            beam->count = 0;
-            // Off the button, so the next frame's beam is not reset again at once.
-            set_cursor_pos(screen_width / 2, screen_height / 2);
-        }
-        draw_text_at(static_cast<float>(left), static_cast<float>(top), "Reset", fired || beam->count == 0 ? 0xFFFFFF : 0x800000);
+        draw_text_at(static_cast<float>(left), static_cast<float>(top), "Reset",
+                     reset_pressed || beam->count == 0 ? 0xFFFFFF : 0x800000);
     }
     select_default_font();
 }

@@ -17,8 +17,12 @@ void draw_bend_label(const beam_state* beam, bool next_lattice_mode);
 void draw_magnet_readouts(const beam_state* beam);
 void draw_readouts(const beam_state* beam, bool next_lattice_mode);
 void draw_luminosity_texts(const beam_state* beam);
-// Beam loss line; on touch screens the Reset label and its touch test.
-void draw_loss_and_reset(beam_state* beam);
+// Whether the pointer at (x, y) is on the Reset label as draw_loss_and_reset
+// draws it, in the font the luminosity texts left selected.
+bool on_reset_button(int x, int y);
+// Beam loss line; on touch screens the Reset label, lit when it was just
+// pressed or the beam is empty. Then the default font again.
+void draw_loss_and_reset(const beam_state* beam, bool reset_pressed);
 void draw_luminosity_bar(const beam_state* beam);
 void draw_help_hint();
 

@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "input.h"
 #include "services.h"
 #include "window.h"
 
@@ -44,8 +45,14 @@ void backend_show_cursor(bool shown);
 // ---- events ----------------------------------------------------------------
 // Drains waiting messages without blocking; 0 when the quit message arrived.
 int backend_dispatch_messages();
+// Waits until a message arrives or milliseconds have passed, whichever comes
+// first, leaving the message for the next dispatch; returns at once where the
+// platform paces the program's frames itself (the browser).
+void backend_wait_for_input(unsigned milliseconds);
 bool backend_window_minimised();
 void backend_set_topmost();
+// No longer above other windows (another window has the focus).
+void backend_drop_topmost();
 void backend_minimise();
 // The keyboard snapshot, indexed by Windows virtual-key code, 0x80 for a key
 // that is down. Letter keys go through input_letter_keys.
@@ -92,6 +99,10 @@ bool backend_make_png(const uint8_t* pixels, int width, int height, const char* 
 // The image converters to try for BMP to PNG, in order, each run as
 // `NAME -quality 95 IN.bmp OUT.png`; a null-terminated list.
 const char* const* backend_png_converters();
+
+// ---- what the program says of its keys (input.cpp) -------------------------
+// As describe_keys was given them (input.h); empty before.
+std::span<const key_description> described_keys();
 
 // ---- neutral entry points the backends feed (input.cpp) --------------------
 // Mouse buttons held, as bits of a mask.

@@ -79,7 +79,6 @@ std::string png_name(std::string_view bmp_name) {
     return std::string(bmp_name) + ".png";
 }
 
-saved_picture last_capture;
 
 static saved_picture not_saved(const std::string& path, std::string why) {
     saved_picture failed;
@@ -188,10 +187,10 @@ static uint8_t* read_frame() {
 
 saved_picture capture_framebuffer(const char* name, int convert) {
     uint8_t* pixels = read_frame();
-    last_capture = pixels ? write_bmp(pixels, drawable_width, drawable_height, name, convert)
-                          : not_saved(name, "out of memory");
+    saved_picture saved = pixels ? write_bmp(pixels, drawable_width, drawable_height, name, convert)
+                                 : not_saved(name, "out of memory");
     std::free(pixels);
-    return last_capture;
+    return saved;
 }
 
 // The clock's number, or the next one whose BMP and PNG names are both free:
@@ -249,15 +248,4 @@ void save_screenshot(const char* prefix) {
             say_saved(absolute_path(saved.path), saved.not_converted);
     }
     std::free(pixels);
-}
-
-// ---- a capture requested by a tool -------------------------------------------
-
-const char* frame_capture_name = nullptr;
-bool frame_capture_png = false;
-
-void capture_requested_frame() {
-    if (!frame_capture_name) return;
-    capture_framebuffer(frame_capture_name, frame_capture_png ? 1 : 0);
-    frame_capture_name = nullptr;
 }

@@ -1,6 +1,6 @@
 // The frame clock: get_time calibrates itself on first use and then reads the
 // high-resolution counter (or the millisecond tick count where there is none);
-// the frame pacing wait; and the virtual clock that makes replays repeatable.
+// the frame pacing wait and the wait for input; and the virtual clock that makes replays repeatable.
 #include "clock.h"
 
 #include "backend.h"
@@ -37,11 +37,25 @@ void use_virtual_clock(double frame_seconds) {
     get_time = virtual_clock;
 }
 
-void pace_frame(double t0, double seconds) {
+static bool paced_by_platform = false;
+
+void pace_frames_by_platform() { paced_by_platform = true; }
+
+bool pace_frame(double t0, double seconds) {
     if (get_time == virtual_clock) {
         virtual_now = t0 + (seconds > virtual_frame_seconds ? seconds : virtual_frame_seconds);
-        return;
+        return true;
     }
+    if (paced_by_platform) return get_time() >= t0 + seconds;
     while (get_time() < t0 + seconds) {
     }
+    return true;
+}
+
+void wait_for_input(double seconds, bool passes_time) {
+    if (get_time == virtual_clock) {
+        if (passes_time) pace_frame(virtual_now, seconds);
+        return;
+    }
+    backend_wait_for_input(static_cast<unsigned>(seconds * 1000 + 0.5));
 }

@@ -79,8 +79,3 @@ void bmp_header(uint8_t header[bmp_header_size], int width, int height);
 std::string screenshot_name(std::string_view prefix, double seconds);
 // The BMP name with its extension replaced by ".png" (appended when there is none).
 std::string png_name(std::string_view bmp_name);
-// Captures the frame a tool asked for (internal.h), if any, and clears the
-// request: a frame is captured once, when it is finished, or when it opens
-// the help page, of the page, which is what the screen shows while the frame
-// waits.
-void capture_requested_frame();

@@ -18,13 +18,15 @@ static uint8_t snapshot[256];
 static uint8_t prev_snapshot[256];
 static int latch = 1;
 static int quit = 0;
-static uint8_t alt_tab = 0;
+// Set by Alt+Tab or a lost focus until the window is found minimised: the
+// window is minimised at every pump and not put on top meanwhile.
+static uint8_t minimising = 0;
 
 uint8_t (&key_state())[256] { return snapshot; }
 uint8_t (&prev_key_state())[256] { return prev_snapshot; }
 int& mouse_latch() { return latch; }
 int& quit_requested() { return quit; }
-uint8_t& alt_tab_pending() { return alt_tab; }
+uint8_t& minimise_pending() { return minimising; }
 
 constexpr int wheel_forward = 4, wheel_backward = 8, wheel_bits = wheel_forward | wheel_backward;
 constexpr uint32_t button_bits = mouse_button::left | mouse_button::right | mouse_button::middle;
@@ -119,11 +121,14 @@ static void release_keys() {
 }
 
 // Another window took the focus (a window manager's Alt+Tab, a click): as
-// after our own Alt+Tab, minimise and stop claiming the top. Given the focus
-// again, even without having been minimised, the top is ours again.
+// after our own Alt+Tab, minimise and stop claiming the top, and give the top
+// up at once, since a window manager keeps a window that is always on top
+// over the active one. Given the focus again, even without having been
+// minimised, the top is ours again.
 void input_focus(bool focused) {
     unfocused = !focused;
-    alt_tab = unfocused ? 1 : 0;
+    minimising = unfocused ? 1 : 0;
+    if (unfocused) backend_drop_topmost();
 }
 
 int pump_events() {
@@ -136,11 +141,11 @@ int pump_events() {
         return 1;
     }
     if (backend_window_minimised()) {
-        alt_tab = 0;
+        minimising = 0;
         release_keys();
         return quit;
     }
-    if (!alt_tab && !unfocused) backend_set_topmost();
+    if (!minimising && !unfocused) backend_set_topmost();
 
     if (unfocused && !script) {
         release_keys();
@@ -155,13 +160,19 @@ int pump_events() {
     }
 
     if ((snapshot[vk::alt] & 0x80) && (snapshot[vk::tab] & 0x80)) {
-        alt_tab = 1;
+        minimising = 1;
         backend_minimise();
-    } else if (alt_tab) {
+    } else if (minimising) {
         backend_minimise();
     }
     return quit;
 }
+
+static std::span<const key_description> descriptions;
+
+void describe_keys(std::span<const key_description> keys) { descriptions = keys; }
+
+std::span<const key_description> described_keys() { return descriptions; }
 
 bool key_held(int k) { return (snapshot[k & 0xFF] & 0x80) != 0; }
 

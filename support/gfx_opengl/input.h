@@ -3,11 +3,33 @@
 // table), the mouse, and scripted input standing in for both.
 #pragma once
 #include <cstdint>
+#include <span>
+#include <string_view>
 
 #include "key_table.h"
 
 extern int mouse_x, mouse_y;   // last mouse message, window pixels
 extern int mouse_buttons;      // 1 left, 2 right, 16 middle, 4/8 wheel this frame
+
+// How a key acts in the program.
+enum class key_use : uint8_t {
+    held,      // acts while held
+    press,     // acts once per press
+    modifier,  // changes what another key does (Ctrl, Alt)
+    none,      // the program does not act on it
+};
+// A key as the program describes it, for a platform that shows the keys (the
+// browser's page builds its on-screen controls from them): the short label of
+// its control (empty: no control), what it does, and how it acts.
+struct key_description {
+    uint8_t code;
+    std::string_view label;
+    std::string_view action;
+    key_use use;
+};
+// The program's keys, described once before the window opens; the span is
+// kept, not copied. A key not described is one the program does not act on.
+void describe_keys(std::span<const key_description> keys);
 
 int pump_events();             // once per frame; non-zero means quit
 bool key_held(int vk);

@@ -6,7 +6,6 @@
 #include <cstdint>
 
 #include "backend.h"
-#include "files.h"
 
 // The keyboard snapshots, indexed by Windows virtual-key code; bit 7 set
 // means down: this pump's and the one before.
@@ -14,15 +13,7 @@ uint8_t (&key_state())[256];
 uint8_t (&prev_key_state())[256];
 int& mouse_latch();          // set until every button has been up once
 int& quit_requested();       // set by the quit message and the close sequence
-uint8_t& alt_tab_pending();  // minimising after Alt+Tab or a lost focus
-
-// The latest capture_framebuffer's result (halvex-replay checks its --shot files).
-extern saved_picture last_capture;
-// A capture asked for by a tool that drives the frame loop: the file to
-// capture the next finished frame into (capture_requested_frame), and
-// whether to convert it.
-extern const char* frame_capture_name;
-extern bool frame_capture_png;
+uint8_t& minimise_pending();  // set by Alt+Tab or a lost focus until the window is found minimised
 
 // The Win32 backend's reading of the digitizer flags GetSystemMetrics gives.
 touch_screen touch_from_digitizer(int flags);

@@ -1,14 +1,13 @@
-// Every key the program knows by name, once: its virtual-key code (the index
+// Every key the platform knows by name, once: its virtual-key code (the index
 // of the keyboard snapshots), the name halvex-replay's scripts give it, the
-// browser's KeyboardEvent.code for it (the key's place on a US keyboard), the
-// short label of its on-screen control, what it does (in the key list's words
-// where the key list has words) and how it acts: while held, once per press,
-// as a modifier, or not at all (keys the snapshots still carry, so a trace of
-// held keys shows them, and whose browser action stays the browser's).
+// browser's KeyboardEvent.code for it (the key's place on a US keyboard), and
+// whether the browser keeps its own action for it (F5, F11, the keys that
+// move or edit) or the page takes the key. What the program does with a key
+// is the program's (app/key_bindings.h), not the platform's.
 //
-// The script parser's names, halvex-replay's random keys, the browser's
-// key-code map and the page's on-screen controls all come from this table; the
-// constants in vk:: are what app/ tests keys with.
+// The script parser's names, the backends' key maps and the browser's kept
+// actions all come from this table; the constants in vk:: are what app/
+// tests keys with.
 #pragma once
 #include <cstdint>
 #include <span>
@@ -25,119 +24,108 @@ constexpr int lshift = 0xA0, rshift = 0xA1, lctrl = 0xA2, rctrl = 0xA3, lalt = 0
 // Letter and digit keys are their ASCII capitals and digits ('P', '4').
 }  // namespace vk
 
-enum class key_use : uint8_t {
-    held,      // acts while held
-    press,     // acts once per press
-    modifier,  // changes what another key does (Ctrl, Alt)
-    none,      // the program does not act on it
-};
-
 struct key_entry {
     uint8_t code;               // virtual-key code
     std::string_view name;      // as halvex-replay's scripts write it
     std::string_view dom_code;  // KeyboardEvent.code
-    std::string_view label;     // the on-screen control's label; empty: no control
-    std::string_view action;    // what it does; empty for use none
-    key_use use;
+    bool browser_keeps;         // the page leaves the key's browser action alone
 };
 
 // clang-format off
 inline constexpr key_entry key_table[] = {
-    // magnets, while held
-    {'2', "2", "Digit2", "2 left", "Left steering dipole", key_use::held},
-    {'3', "3", "Digit3", "3 right", "Right steering dipole", key_use::held},
-    {'4', "4", "Digit4", "4 focus", "Focussing quadrupole", key_use::held},
-    {'5', "5", "Digit5", "5 defocus", "Defocussing quadrupole", key_use::held},
-    {'6', "6", "Digit6", "6 sext +", "Sextupoles, one way", key_use::held},
-    {'7', "7", "Digit7", "7 sext \xe2\x88\x92", "Sextupoles, the other way", key_use::held},
-    {'8', "8", "Digit8", "8 oct +", "Octupoles, one way", key_use::held},
-    {'9', "9", "Digit9", "9 oct \xe2\x88\x92", "Octupoles, the other way", key_use::held},
-    {'O', "O", "KeyO", "O sol +", "Apply solenoid field, one way", key_use::held},
-    {'0', "0", "Digit0", "0 sol \xe2\x88\x92", "Apply solenoid field, the other way", key_use::held},
-    {vk::left, "LEFT", "ArrowLeft", "\xe2\x86\x90 focus", "Focussing quadrupole; moves the scraper left", key_use::held},
-    {vk::right, "RIGHT", "ArrowRight", "\xe2\x86\x92 defocus", "Defocussing quadrupole; moves the scraper right", key_use::held},
-    {vk::shift, "SHIFT", "ShiftLeft", "Slow", "Slow motion", key_use::held},
-    {'R', "R", "KeyR", "R max", "Reset the held maxima of the phase-space graphs", key_use::held},
-    // beams, modes and toggles, once per press
-    {'P', "P", "KeyP", "P parallel", "Create matched Parallel beam", key_use::press},
-    {'K', "K", "KeyK", "K K-V", "Create matched K-V beam", key_use::press},
-    {'W', "W", "KeyW", "W water\302\255bag", "Create matched Waterbag beam", key_use::press},
-    {'G', "G", "KeyG", "G Gauss", "Create matched Gaussian beam", key_use::press},
-    {vk::space, "SPACE", "Space", "Space reset", "Reset the beam", key_use::press},
-    {'D', "D", "KeyD", "D \xce\x94p", "Toggle momentum spread", key_use::press},
-    {'F', "F", "KeyF", "F FODO", "Toggle FODO cell with matched beam", key_use::press},
-    {'I', "I", "KeyI", "I ring", "Toggle ORVEL lattice with matched beam", key_use::press},
-    {'H', "H", "KeyH", "H mark", "Toggle highlighting of one particle", key_use::press},
-    {'A', "A", "KeyA", "A phase", "Toggle phase-space graphs", key_use::press},
-    {'L', "L", "KeyL", "L glow", "Toggle luminous particles", key_use::press},
-    {'S', "S", "KeyS", "S scraper", "Toggle scraper", key_use::press},
-    {'C', "C", "KeyC", "C space charge", "Toggle space-charge (uniform beam approximation)", key_use::press},
-    {vk::add, "ADD", "NumpadAdd", "+ faster", "Increase simulation speed", key_use::press},
-    {vk::subtract, "SUBTRACT", "NumpadSubtract", "\xe2\x88\x92 slower", "Decrease simulation speed", key_use::press},
-    {vk::main_plus, "PLUS", "Equal", "", "Increase simulation speed", key_use::press},
-    {vk::main_minus, "MINUS", "Minus", "", "Decrease simulation speed", key_use::press},
-    {vk::pause, "PAUSE", "Pause", "Pause", "Pause or resume the simulation", key_use::press},
-    {'B', "B", "KeyB", "", "Pause or resume the simulation", key_use::press},
-    {vk::f1, "F1", "F1", "Keys", "Key list", key_use::press},
-    {'Q', "Q", "KeyQ", "Quit", "Quit", key_use::held},
-    {vk::escape, "ESCAPE", "Escape", "", "Quit", key_use::held},
-    // modifiers: Ctrl+S saves a screenshot, Alt+Tab leaves the full screen
-    {vk::ctrl, "CTRL", "ControlLeft", "", "With S, save a screenshot", key_use::modifier},
-    {vk::alt, "ALT", "AltLeft", "", "With Tab, switch to another window", key_use::modifier},
-    {vk::tab, "TAB", "Tab", "", "With Alt, switch to another window", key_use::press},
-    {vk::end, "END", "End", "", "With Ctrl and Alt, end kiosk mode", key_use::press},
+    // the keys the program acts on
+    {'2', "2", "Digit2", false},
+    {'3', "3", "Digit3", false},
+    {'4', "4", "Digit4", false},
+    {'5', "5", "Digit5", false},
+    {'6', "6", "Digit6", false},
+    {'7', "7", "Digit7", false},
+    {'8', "8", "Digit8", false},
+    {'9', "9", "Digit9", false},
+    {'O', "O", "KeyO", false},
+    {'0', "0", "Digit0", false},
+    {vk::left, "LEFT", "ArrowLeft", false},
+    {vk::right, "RIGHT", "ArrowRight", false},
+    {vk::shift, "SHIFT", "ShiftLeft", false},
+    {'R', "R", "KeyR", false},
+    {'P', "P", "KeyP", false},
+    {'K', "K", "KeyK", false},
+    {'W', "W", "KeyW", false},
+    {'G', "G", "KeyG", false},
+    {vk::space, "SPACE", "Space", false},
+    {'D', "D", "KeyD", false},
+    {'F', "F", "KeyF", false},
+    {'I', "I", "KeyI", false},
+    {'H', "H", "KeyH", false},
+    {'A', "A", "KeyA", false},
+    {'L', "L", "KeyL", false},
+    {'S', "S", "KeyS", false},
+    {'C', "C", "KeyC", false},
+    {vk::add, "ADD", "NumpadAdd", false},
+    {vk::subtract, "SUBTRACT", "NumpadSubtract", false},
+    {vk::main_plus, "PLUS", "Equal", false},
+    {vk::main_minus, "MINUS", "Minus", false},
+    {vk::pause, "PAUSE", "Pause", false},
+    {'B', "B", "KeyB", false},
+    {vk::f1, "F1", "F1", false},
+    {'Q', "Q", "KeyQ", false},
+    {vk::escape, "ESCAPE", "Escape", false},
+    {vk::ctrl, "CTRL", "ControlLeft", false},
+    {vk::alt, "ALT", "AltLeft", false},
+    {vk::tab, "TAB", "Tab", false},
+    {vk::end, "END", "End", true},
     // the rest of what the snapshots carry
-    {vk::up, "UP", "ArrowUp", "", "", key_use::none},
-    {vk::down, "DOWN", "ArrowDown", "", "", key_use::none},
-    {vk::enter, "ENTER", "Enter", "", "", key_use::none},
-    {'1', "1", "Digit1", "", "", key_use::none},
-    {'E', "E", "KeyE", "", "", key_use::none},
-    {'J', "J", "KeyJ", "", "", key_use::none},
-    {'M', "M", "KeyM", "", "", key_use::none},
-    {'N', "N", "KeyN", "", "", key_use::none},
-    {'T', "T", "KeyT", "", "", key_use::none},
-    {'U', "U", "KeyU", "", "", key_use::none},
-    {'V', "V", "KeyV", "", "", key_use::none},
-    {'X', "X", "KeyX", "", "", key_use::none},
-    {'Y', "Y", "KeyY", "", "", key_use::none},
-    {'Z', "Z", "KeyZ", "", "", key_use::none},
-    {0x08, "BACKSPACE", "Backspace", "", "", key_use::none},
-    {0x21, "PAGEUP", "PageUp", "", "", key_use::none},
-    {0x22, "PAGEDOWN", "PageDown", "", "", key_use::none},
-    {0x24, "HOME", "Home", "", "", key_use::none},
-    {0x2D, "INSERT", "Insert", "", "", key_use::none},
-    {0x2E, "DELETE", "Delete", "", "", key_use::none},
-    {0x60, "NUMPAD0", "Numpad0", "", "", key_use::none},
-    {0x61, "NUMPAD1", "Numpad1", "", "", key_use::none},
-    {0x62, "NUMPAD2", "Numpad2", "", "", key_use::none},
-    {0x63, "NUMPAD3", "Numpad3", "", "", key_use::none},
-    {0x64, "NUMPAD4", "Numpad4", "", "", key_use::none},
-    {0x65, "NUMPAD5", "Numpad5", "", "", key_use::none},
-    {0x66, "NUMPAD6", "Numpad6", "", "", key_use::none},
-    {0x67, "NUMPAD7", "Numpad7", "", "", key_use::none},
-    {0x68, "NUMPAD8", "Numpad8", "", "", key_use::none},
-    {0x69, "NUMPAD9", "Numpad9", "", "", key_use::none},
-    {0x6A, "MULTIPLY", "NumpadMultiply", "", "", key_use::none},
-    {0x6E, "DECIMAL", "NumpadDecimal", "", "", key_use::none},
-    {0x6F, "DIVIDE", "NumpadDivide", "", "", key_use::none},
-    {0x71, "F2", "F2", "", "", key_use::none},
-    {0x72, "F3", "F3", "", "", key_use::none},
-    {0x73, "F4", "F4", "", "", key_use::none},
-    {0x74, "F5", "F5", "", "", key_use::none},
-    {0x75, "F6", "F6", "", "", key_use::none},
-    {0x76, "F7", "F7", "", "", key_use::none},
-    {0x77, "F8", "F8", "", "", key_use::none},
-    {0x78, "F9", "F9", "", "", key_use::none},
-    {0x79, "F10", "F10", "", "", key_use::none},
-    {0x7A, "F11", "F11", "", "", key_use::none},
-    {0x7B, "F12", "F12", "", "", key_use::none},
+    {vk::up, "UP", "ArrowUp", false},
+    {vk::down, "DOWN", "ArrowDown", false},
+    {vk::enter, "ENTER", "Enter", true},
+    {'1', "1", "Digit1", false},
+    {'E', "E", "KeyE", false},
+    {'J', "J", "KeyJ", false},
+    {'M', "M", "KeyM", false},
+    {'N', "N", "KeyN", false},
+    {'T', "T", "KeyT", false},
+    {'U', "U", "KeyU", false},
+    {'V', "V", "KeyV", false},
+    {'X', "X", "KeyX", false},
+    {'Y', "Y", "KeyY", false},
+    {'Z', "Z", "KeyZ", false},
+    {0x08, "BACKSPACE", "Backspace", true},
+    {0x21, "PAGEUP", "PageUp", true},
+    {0x22, "PAGEDOWN", "PageDown", true},
+    {0x24, "HOME", "Home", true},
+    {0x2D, "INSERT", "Insert", true},
+    {0x2E, "DELETE", "Delete", true},
+    {0x60, "NUMPAD0", "Numpad0", true},
+    {0x61, "NUMPAD1", "Numpad1", true},
+    {0x62, "NUMPAD2", "Numpad2", true},
+    {0x63, "NUMPAD3", "Numpad3", true},
+    {0x64, "NUMPAD4", "Numpad4", true},
+    {0x65, "NUMPAD5", "Numpad5", true},
+    {0x66, "NUMPAD6", "Numpad6", true},
+    {0x67, "NUMPAD7", "Numpad7", true},
+    {0x68, "NUMPAD8", "Numpad8", true},
+    {0x69, "NUMPAD9", "Numpad9", true},
+    {0x6A, "MULTIPLY", "NumpadMultiply", true},
+    {0x6E, "DECIMAL", "NumpadDecimal", true},
+    {0x6F, "DIVIDE", "NumpadDivide", true},
+    {0x71, "F2", "F2", true},
+    {0x72, "F3", "F3", true},
+    {0x73, "F4", "F4", true},
+    {0x74, "F5", "F5", true},
+    {0x75, "F6", "F6", true},
+    {0x76, "F7", "F7", true},
+    {0x77, "F8", "F8", true},
+    {0x78, "F9", "F9", true},
+    {0x79, "F10", "F10", true},
+    {0x7A, "F11", "F11", true},
+    {0x7B, "F12", "F12", true},
     // each side of Shift, Ctrl and Alt, which the snapshots hold beside the generic code
-    {vk::lshift, "LSHIFT", "ShiftLeft", "", "", key_use::none},
-    {vk::rshift, "RSHIFT", "ShiftRight", "", "", key_use::none},
-    {vk::lctrl, "LCTRL", "ControlLeft", "", "", key_use::none},
-    {vk::rctrl, "RCTRL", "ControlRight", "", "", key_use::none},
-    {vk::lalt, "LALT", "AltLeft", "", "", key_use::none},
-    {vk::ralt, "RALT", "AltRight", "", "", key_use::none},
+    {vk::lshift, "LSHIFT", "ShiftLeft", false},
+    {vk::rshift, "RSHIFT", "ShiftRight", false},
+    {vk::lctrl, "LCTRL", "ControlLeft", false},
+    {vk::rctrl, "RCTRL", "ControlRight", false},
+    {vk::lalt, "LALT", "AltLeft", false},
+    {vk::ralt, "RALT", "AltRight", false},
 };
 // clang-format on
 

@@ -2,7 +2,8 @@
 // program directly with arguments that survive the C runtime's command-line
 // parsing, its exit status, the program search, the program's folder as the
 // working directory (a drive root included), the user's known folders, file
-// deletion and the counter; the window's focus and DPI messages; the program's
+// deletion and the counter; the window's focus and DPI messages; every key the
+// program acts on reaching the keyboard snapshot as keyboard input; the program's
 // output sent to a file while it attaches to a console; and the touch screen
 // decoded from the digitizer flags.
 #include <gtest/gtest.h>
@@ -14,7 +15,9 @@
 #include <cstring>
 #include <string>
 
+#include "app/key_bindings.h"
 #include "support/gfx_opengl/backend.h"
+#include "support/gfx_opengl/input.h"
 #include "support/gfx_opengl/internal.h"
 #include "support/gfx_opengl/scale.h"
 #include "support/gfx_opengl/services.h"
@@ -170,7 +173,7 @@ TEST(Win32Window, FocusLostAndGainedReachTheInput) {
     ASSERT_NE(window, nullptr);
     for (bool focused : {false, true, false}) {
         SendMessageA(window, focused ? WM_SETFOCUS : WM_KILLFOCUS, 0, 0);
-        EXPECT_EQ(int(alt_tab_pending()), focused ? 0 : 1) << (focused ? "focus gained" : "focus lost");
+        EXPECT_EQ(int(minimise_pending()), focused ? 0 : 1) << (focused ? "focus gained" : "focus lost");
     }
 }
 
@@ -188,6 +191,33 @@ TEST(Win32Window, DpiChangeSetsTheViewportAgain) {
     SendMessageA(window, WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
     EXPECT_EQ(drawable_width, client.right - client.left);
     EXPECT_EQ(drawable_height, client.bottom - client.top);
+}
+
+void send_key(uint8_t code, bool down) {
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = code;
+    input.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
+    ASSERT_EQ(SendInput(1, &input, sizeof input), 1u);
+}
+
+TEST(Win32Keys, EveryKeyTheProgramActsOnReachesTheSnapshot) {
+    HWND window = test_window();
+    ASSERT_NE(window, nullptr);
+    SetForegroundWindow(window);
+    SetFocus(window);
+    pump_events();
+    int checked = 0;
+    for (const key_description& b : bindings()) {
+        send_key(b.code, true);
+        pump_events();
+        EXPECT_TRUE(key_pressed(b.code)) << int(b.code) << " did not reach the snapshot";
+        send_key(b.code, false);
+        pump_events();
+        EXPECT_FALSE(key_held(b.code)) << int(b.code) << " stayed held after its key went up";
+        checked++;
+    }
+    EXPECT_GE(checked, 40);
 }
 
 // The program's path as Windows names it (a path of the build machine's is on

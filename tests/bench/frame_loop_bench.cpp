@@ -25,18 +25,19 @@ void BM_FrameLoop(benchmark::State& state) {
         override_display_size(w, h);
     }
     double t_start = get_time();
-    if (!start_up(nullptr)) {
+    frame_state frame;
+    if (!start_up(nullptr, start_options{}, frame)) {
         state.SkipWithError("no display");
         return;
     }
-    run_frame();
+    run_frame(frame);
     double first_frame = get_time() - t_start;
 
     std::vector<double> frames;
     frames.reserve(static_cast<size_t>(state.max_iterations));
     for (auto _ : state) {
         double t0 = get_time();
-        run_frame();
+        run_frame(frame);
         double t1 = get_time();
         frames.push_back(t1 - t0);
         state.SetIterationTime(t1 - t0);

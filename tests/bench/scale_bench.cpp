@@ -10,12 +10,13 @@
 #include <string>
 
 #include "app/frame_loop.h"
-#include "support/gfx_opengl/clock.h"
 #include "support/gfx_opengl/gl.h"
 #include "support/gfx_opengl/services.h"
 #include "support/gfx_opengl/window.h"
 
 namespace {
+
+frame_state frame;
 
 constexpr int drawable_w = 3840, drawable_h = 2160;
 
@@ -23,11 +24,12 @@ bool ready() {
     static bool opened = [] {
         static std::string folder = (std::filesystem::temp_directory_path() / "halvex-scale-bench").string();
         std::filesystem::create_directories(folder);
-        working_folder = folder.c_str();
         use_headless_display();
         override_display_size(drawable_w, drawable_h);
-        use_virtual_clock(0.012);
-        return start_up(nullptr);
+        start_options options;
+        options.working_folder = folder.c_str();
+        options.virtual_frame_seconds = 0.012;
+        return start_up(nullptr, options, frame);
     }();
     return opened;
 }
@@ -43,7 +45,7 @@ void set_mode(bool everything) {
 // regenerated at the start of the next frame.
 void refill(bool everything) {
     beam.count = 0;
-    run_frame();
+    run_frame(frame);
     set_mode(everything);
 }
 
@@ -62,7 +64,7 @@ void frames(benchmark::State& state, bool everything) {
     set_mode(everything);
     refill(everything);
     for (auto _ : state) {
-        run_frame();
+        run_frame(frame);
         glFinish();
         set_mode(everything);  // a mode key in the frame would not stay pressed
         if (beam.count < 9000) {

@@ -10,22 +10,24 @@
 #include <string>
 
 #include "app/frame_loop.h"
-#include "support/gfx_opengl/clock.h"
 #include "support/gfx_opengl/gl.h"
 #include "support/gfx_opengl/services.h"
 #include "support/gfx_opengl/window.h"
 
 namespace {
 
+frame_state frame;
+
 bool ready() {
     static bool opened = [] {
         static std::string folder = (std::filesystem::temp_directory_path() / "halvex-screens-bench").string();
         std::filesystem::create_directories(folder);
-        working_folder = folder.c_str();
         use_headless_display();
         override_display_size(1920, 1080);
-        use_virtual_clock(0.012);
-        return start_up(nullptr);
+        start_options options;
+        options.working_folder = folder.c_str();
+        options.virtual_frame_seconds = 0.012;
+        return start_up(nullptr, options, frame);
     }();
     return opened;
 }
@@ -45,7 +47,7 @@ void set_mode(const view_mode& m) {
 // regenerated at the start of the next frame.
 void refill() {
     beam.count = 0;
-    run_frame();
+    run_frame(frame);
 }
 
 void frames(benchmark::State& state, view_mode mode) {
@@ -57,7 +59,7 @@ void frames(benchmark::State& state, view_mode mode) {
     refill();
     long particles = 0;
     for (auto _ : state) {
-        run_frame();
+        run_frame(frame);
         glFinish();
         particles += beam.count;
         set_mode(mode);  // a mode key in the frame would not stay pressed

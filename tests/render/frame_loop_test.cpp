@@ -34,17 +34,23 @@ struct program : ::testing::Test {
     std::filesystem::path old_dir = std::filesystem::current_path();
     std::string folder_name = folder.string();
     input_script script;
+    std::vector<frame_capture> captures;
+    frame_state state;
 
     void start(const char* keys) {
         script = parse_input_script(keys);
         ASSERT_EQ(script.error, "");
         use_headless_display();
         override_display_size(320, 240);
-        use_virtual_clock(frame_time);
         input_use_script(script.events.data(), static_cast<uint32_t>(script.events.size()));
-        working_folder = folder_name.c_str();
-        ASSERT_TRUE(start_up(nullptr));
+        start_options options;
+        options.working_folder = folder_name.c_str();
+        options.captures = captures;
+        options.virtual_frame_seconds = frame_time;
+        ASSERT_TRUE(start_up(nullptr, options, state));
     }
+    // One call of the frame loop: true when the program is to end.
+    bool run_frame() { return ::run_frame(state).quit; }
     ~program() override {
         std::filesystem::current_path(old_dir);
         std::filesystem::remove_all(folder);
@@ -140,8 +146,8 @@ normalised_radii radii(double sx, double sxp, double sy, double syp) {
 // Runs frames up to and including the one numbered n. A frame is numbered by
 // the pump whose key state it starts with, so it starts when n + 1 pumps have
 // been made and ends with at least one more.
-void run_through_frame(uint32_t n) {
-    for (int i = 0; i < 1000 && input_tick() < n + 2; i++) ASSERT_FALSE(run_frame());
+void run_through_frame(frame_state& state, uint32_t n) {
+    for (int i = 0; i < 1000 && input_tick() < n + 2; i++) ASSERT_FALSE(run_frame(state).quit);
     ASSERT_GE(input_tick(), n + 2);
 }
 
@@ -149,7 +155,7 @@ TEST_F(program, EnteringLatticeModeMakesTheRingMatchedKvBeamOnce) {
     // A parallel beam squeezed through a line focus first: particles lost and
     // a peak a hundred times what the new beam makes.
     start("1 press P\n3 down 4\n100 up 4\n105 press I\n");
-    run_through_frame(105);
+    run_through_frame(state, 105);
     ASSERT_TRUE(beam.lattice_mode);  // from the end of the frame that saw I
     ASSERT_LT(beam.count, max_particles);
     const double old_peak = beam.peak_luminosity;
@@ -202,22 +208,45 @@ double pump_clock() {
     return input_tick() + 0.001 * static_cast<double>(++readings);
 }
 
+// Calls of the frame loop until one finishes its frame (at most limit): the
+// pumps made by the end of each call, and the paths captured in them.
+struct calls {
+    std::vector<uint32_t> ticks;
+    std::vector<std::string> captured;
+    frame_result last;
+};
+calls run_until_finished(frame_state& state, size_t limit = 20) {
+    calls c;
+    do {
+        c.last = run_frame(state);
+        c.ticks.push_back(input_tick());
+        if (c.last.captured_path) c.captured.push_back(c.last.captured_path);
+    } while (!c.last.finished && !c.last.quit && c.ticks.size() < limit);
+    return c;
+}
+
+using ticks = std::vector<uint32_t>;
+
 TEST_F(program, SpaceLeavesTheHelpPageWithTheResetBeamAndAFreshStart) {
+    std::string page = (folder / "frame3.bmp").string();
+    captures = {{3, page.c_str()}};
     start("1 press P\n3 press F1\n6 down SPACE\n8 up SPACE\n");
     get_time = pump_clock;
-    run_through_frame(1);
+    run_through_frame(state, 1);
     for (int i = 0; i < beam.count; i++) ASSERT_EQ(beam.xp[i], 0.0);  // the parallel beam
 
-    // Frame 3 opens the page, which pumps until Space is held at 6; then the
-    // restart's pump 7 and the frame's own, 8. A capture asked of the frame
-    // shows the page, its key list in cyan.
+    // Frame 3 opens the page; each call then pumps once until Space is held
+    // at 6, and the call that sees it finishes the frame: the restart's pump
+    // 7 and the frame's own, 8. A capture asked of the frame shows the page,
+    // its key list in cyan, and is taken once.
     ASSERT_EQ(input_tick(), 4u);
-    std::string page = (folder / "frame3.bmp").string();
-    frame_capture_name = page.c_str();
-    ASSERT_FALSE(run_frame());
-    EXPECT_EQ(input_tick(), 9u);
+    calls c = run_until_finished(state);
+    EXPECT_EQ(c.ticks, (ticks{5, 6, 7, 9}));
+    EXPECT_EQ(c.last.frame, 3);
+    EXPECT_FALSE(c.last.quit);
+    EXPECT_EQ(state.shown, screen::playing);
+    EXPECT_EQ(c.captured, std::vector<std::string>{page});
     EXPECT_GT(text_pixels(page, 0x00FFFF), 500);
-    EXPECT_EQ(frame_capture_name, nullptr);  // taken once
     // The reset beam: uniform in the 4-ball of 0.05 m and 1/1500 rad (angles
     // untouched by the drift), not the parallel one.
     normalised_radii r = radii(0.05, 1.0 / 1500, 0.05, 1.0 / 1500);
@@ -232,14 +261,14 @@ TEST_F(program, SpaceLeavesTheHelpPageWithTheResetBeamAndAFreshStart) {
 }
 
 TEST_F(program, FTurningTheFodoCellOffShowsTheFullLossThenTheResetBeam) {
+    std::string off = (folder / "frame6.bmp").string(), reset = (folder / "frame7.bmp").string();
+    captures = {{6, off.c_str()}, {7, reset.c_str()}};
     start("2 press F\n6 press F\n");
-    run_through_frame(5);
+    run_through_frame(state, 5);
     ASSERT_TRUE(beam.fodo_mode);
     ASSERT_EQ(beam.count, max_particles);
-    std::string off = (folder / "frame6.bmp").string(), reset = (folder / "frame7.bmp").string();
 
     // The frame that turns it off empties the beam and shows the loss of all of it.
-    frame_capture_name = off.c_str();
     ASSERT_FALSE(run_frame());
     EXPECT_FALSE(beam.fodo_mode);
     EXPECT_EQ(beam.count, 0);
@@ -252,7 +281,6 @@ TEST_F(program, FTurningTheFodoCellOffShowsTheFullLossThenTheResetBeam) {
 
     // The next frame makes the reset beam, pumping once more to start over.
     const uint32_t tick = input_tick();
-    frame_capture_name = reset.c_str();
     ASSERT_FALSE(run_frame());
     EXPECT_EQ(input_tick(), tick + 2);
     EXPECT_EQ(beam.count, max_particles);
@@ -261,6 +289,54 @@ TEST_F(program, FTurningTheFodoCellOffShowsTheFullLossThenTheResetBeam) {
     EXPECT_LT(r.high, 1.0001);
     EXPECT_LT(r.low, 0.1);
     EXPECT_EQ(text_pixels(reset, 0xFF0000), 0);  // no loss line over a whole beam
+}
+
+TEST_F(program, HelpPageStaysWhileF1IsHeldEvenWithSpaceHeldToo) {
+    // F1 held from 3 to 9, Space held from 5 on: the page waits through all
+    // of it, one pump a call, and closes at the first call that finds F1 up
+    // with Space held, which pumps no more for the page. Space held since
+    // before is no press: no new beam, no restart.
+    start("3 down F1\n5 down SPACE\n9 up F1\n");
+    run_through_frame(state, 2);
+    calls c = run_until_finished(state);
+    EXPECT_EQ(c.ticks, (ticks{5, 6, 7, 8, 9, 10, 11}));
+    EXPECT_EQ(c.last.frame, 3);
+    EXPECT_EQ(state.shown, screen::playing);
+    EXPECT_TRUE(key_held(vk::space));
+}
+
+TEST_F(program, ClosingTheWindowEndsTheHelpPageAndTheProgramAtTheEndOfThatFrame) {
+    start("3 press F1\n");
+    run_through_frame(state, 2);
+    frame_result opened = ::run_frame(state);
+    ASSERT_EQ(state.shown, screen::help_until_f1_up);
+    EXPECT_FALSE(opened.finished);
+    quit_requested() = 1;  // as the close sequence leaves it
+    // The wait's next pump hears it and takes the page down; the call after
+    // that finishes the frame that opened the page, and the program ends.
+    frame_result waited = ::run_frame(state);
+    EXPECT_FALSE(waited.quit);
+    EXPECT_EQ(state.shown, screen::help_left);
+    const uint32_t tick = input_tick();
+    frame_result last = ::run_frame(state);
+    EXPECT_TRUE(last.finished);
+    EXPECT_TRUE(last.quit);
+    EXPECT_EQ(last.frame, 3);
+    EXPECT_EQ(input_tick(), tick + 1);
+    quit_requested() = 0;
+}
+
+TEST_F(program, HelpPageIsDrawnAgainAtANewSize) {
+    start("3 press F1\n");
+    run_through_frame(state, 2);
+    ::run_frame(state);
+    ASSERT_EQ(state.page_width, 320);
+    set_viewport(200, 150);  // as a size change dispatched by a pump leaves it
+    ::run_frame(state);
+    EXPECT_EQ(state.shown, screen::help_until_space);
+    EXPECT_EQ(state.page_width, 200);
+    EXPECT_EQ(state.page_height, 150);
+    set_viewport(320, 240);
 }
 
 TEST_F(program, EscapeOrQHeldEndsTheFrameThatSeesThem) {

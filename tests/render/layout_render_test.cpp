@@ -214,7 +214,7 @@ void draw_piece(int piece, beam_state* b) {
     case loss: {
         beam_state l = *b;
         l.touch_screen = false;
-        draw_loss_and_reset(&l);
+        draw_loss_and_reset(&l, false);
         break;
     }
     case reset: {
@@ -222,7 +222,7 @@ void draw_piece(int piece, beam_state* b) {
         beam_state r = *b;
         r.count = max_particles;
         select_font(":scale=2");
-        draw_loss_and_reset(&r);
+        draw_loss_and_reset(&r, false);
         break;
     }
     case lattice: draw_lattice_texts(b); break;

@@ -15,6 +15,7 @@
 #include "app/views/beam_view.h"
 #include "app/views/game_caption.h"
 #include "app/views/help_screen.h"
+#include "app/controls.h"
 #include "app/views/phase_space.h"
 #include "app/views/readouts.h"
 #include "app/views/ring_view.h"
@@ -333,7 +334,7 @@ TEST_F(screens, right_column_texts_end_inside_a_narrow_screen) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         draw_readouts(&beam, false);
         draw_luminosity_texts(&beam);
-        draw_loss_and_reset(&beam);
+        draw_loss_and_reset(&beam, false);
     };
     // Where the texts fit they start at three quarters of the width (720).
     draw_right_column();
@@ -355,13 +356,13 @@ TEST_F(screens, right_column_texts_end_inside_a_narrow_screen) {
 TEST_F(screens, loss_line_only_when_particles_are_lost) {
     set_viewport(wide, tall);
     select_font(":scale=2");
-    draw_loss_and_reset(&beam);
+    draw_loss_and_reset(&beam, false);
     frame full = read_frame();
     EXPECT_EQ(full.lit(0, 0, wide - 1, tall - 1), 0);
 
     select_font(":scale=2");
     beam.count = 9876;
-    draw_loss_and_reset(&beam);
+    draw_loss_and_reset(&beam, false);
     frame lost = read_frame();
     // At 3 x 16 + 50 = 98, in red; the default font is selected again.
     EXPECT_EQ(lost.brightest(3 * wide / 4, 98, wide - 1, 98 + 15), colour_of(0xFF0000));
@@ -381,19 +382,21 @@ TEST_F(screens, reset_label_fires_under_the_pointer_on_touch_screens) {
         SCOPED_TRACE(c.fired);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         beam.count = max_particles;
-        mouse_x = c.x, mouse_y = c.y;
-        draw_loss_and_reset(&beam);
+        EXPECT_EQ(on_reset_button(c.x, c.y), c.fired);
+        draw_loss_and_reset(&beam, c.fired);
         frame f = read_frame();
-        EXPECT_EQ(beam.count, c.fired ? 0 : max_particles);
+        EXPECT_EQ(beam.count, max_particles);  // drawing it fires nothing
         // White when it fired (or the beam is empty), dark red otherwise.
         EXPECT_EQ(f.brightest(left, 50, left + 60, 58), colour_of(c.fired ? 0xFFFFFF : 0x800000));
     }
-    // Without a touch screen there is no label and no test.
+    // Pressed: the beam is emptied, for the reset beam.
+    press_reset_button(&beam);
+    EXPECT_EQ(beam.count, 0);
+    // Without a touch screen there is no label.
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     beam.touch_screen = 0;
     beam.count = max_particles;
-    draw_loss_and_reset(&beam);
-    EXPECT_EQ(beam.count, max_particles);
+    draw_loss_and_reset(&beam, false);
     EXPECT_EQ(read_frame().lit(0, 0, wide - 1, tall - 1), 0);
 }
 
@@ -705,43 +708,6 @@ TEST_F(screens, help_page_texts_in_their_colours) {
     EXPECT_EQ(page.brightest(100, 500, 400, 508), colour_of(0x0000FF));  // "Press space to continue..."
     EXPECT_EQ(page.lit(0, 0, 99, tall - 1), 0);
     EXPECT_EQ(page.lit(0, 0, wide - 1, 89), 0);
-}
-
-TEST_F(screens, help_page_waits_for_space_after_f1_is_released) {
-    // F1 is still down as the page opens; Space goes down while F1 is held,
-    // which must not close it; F1 comes up at tick 6.
-    const script_event events[] = {
-        {0, script_action::down, vk::f1, 0, 0, 0},
-        {3, script_action::down, vk::space, 0, 0, 0},
-        {6, script_action::up, vk::f1, 0, 0, 0},
-    };
-    input_use_script(events, 3);
-    pump_events();  // the frame's pump that saw F1 go down
-    const uint32_t start = input_tick();
-    draw_pole_symbols(2, 4);  // part of the frame drawn before F1 was seen
-    show_help_screen();
-    EXPECT_EQ(input_tick() - start, 6u);
-    EXPECT_TRUE(key_held(vk::space));
-    // The page went to the screen; the back buffer is clear for the rest of the frame.
-    EXPECT_EQ(read_frame().lit(0, 0, width - 1, height - 1), 0);
-
-    // Space already held and F1 up: the page closes without another pump.
-    const uint32_t again = input_tick();
-    show_help_screen();
-    EXPECT_EQ(input_tick(), again);
-    input_use_script(nullptr, 0);
-}
-
-TEST_F(screens, help_page_ends_at_once_when_the_window_closes) {
-    const script_event events[] = {{0, script_action::down, vk::f1, 0, 0, 0}};
-    input_use_script(events, 1);
-    pump_events();
-    quit_requested() = 1;  // as the close sequence leaves it
-    const uint32_t start = input_tick();
-    show_help_screen();
-    EXPECT_EQ(input_tick() - start, 1u);
-    quit_requested() = 0;
-    input_use_script(nullptr, 0);
 }
 
 TEST_F(screens, caption_and_goal_in_the_top_left_corner) {

@@ -74,7 +74,7 @@ inline void reset_platform_state() {
     mouse_x = mouse_y = mouse_buttons = 0;
     mouse_latch() = 1;
     quit_requested() = 0;
-    alt_tab_pending() = 0;
+    minimise_pending() = 0;
     input_focus(true);
     input_use_script(nullptr, 0);
     override_scale(0);
@@ -119,11 +119,13 @@ int backend_dispatch_messages() {
     }
     return 1;
 }
+void backend_wait_for_input(unsigned) { fake.calls.push_back("wait"); }
 bool backend_window_minimised() {
     fake.calls.push_back("minimised?");
     return fake.minimised;
 }
 void backend_set_topmost() { fake.calls.push_back("topmost"); }
+void backend_drop_topmost() { fake.calls.push_back("drop topmost"); }
 void backend_minimise() { fake.calls.push_back("minimise"); }
 void backend_keyboard_state(uint8_t state[256]) {
     fake.calls.push_back("keyboard");

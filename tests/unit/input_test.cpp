@@ -45,11 +45,11 @@ TEST_F(Pump, MinimisedWindowTakesNoSnapshotsHoldsNoKeysAndClearsAltTab) {
     pump_events();
     pump_events();  // K now held, no longer pressed
     fake.minimised = true;
-    alt_tab_pending() = 1;
+    minimise_pending() = 1;
     press_key('M');
     fake.calls.clear();
     EXPECT_EQ(pump_events(), 0);
-    EXPECT_EQ(alt_tab_pending(), 0);
+    EXPECT_EQ(minimise_pending(), 0);
     EXPECT_EQ(fake.count("keyboard"), 0);
     EXPECT_EQ(fake.count("topmost"), 0);
     EXPECT_EQ(fake.count("minimise"), 0);
@@ -79,16 +79,17 @@ TEST_F(Pump, FocusLostLetsGoOfHeldKeysAndOfTheTopUntilActivatedAgain) {
     fake.calls.clear();
     pump_events();
     EXPECT_FALSE(key_held('4'));
-    EXPECT_EQ(alt_tab_pending(), 1);
+    EXPECT_EQ(minimise_pending(), 1);
     EXPECT_EQ(fake.count("keyboard"), 0);
     EXPECT_EQ(fake.count("topmost"), 0);
+    EXPECT_EQ(fake.count("drop topmost"), 1);  // given up with the focus, not at each pump
     EXPECT_EQ(fake.count("minimise"), 1);
 
     pump_events();  // not minimised yet: asked again, still not on top
     EXPECT_EQ(fake.count("minimise"), 2);
     fake.minimised = true;
     pump_events();
-    EXPECT_EQ(alt_tab_pending(), 0);
+    EXPECT_EQ(minimise_pending(), 0);
     // Restored by the window manager but not yet active: no claim to the top.
     fake.minimised = false;
     pump_events();
@@ -100,6 +101,7 @@ TEST_F(Pump, FocusLostLetsGoOfHeldKeysAndOfTheTopUntilActivatedAgain) {
     fake.messages.push_back({fake_message_kind::focus_gained});
     pump_events();
     EXPECT_EQ(fake.count("topmost"), 1);
+    EXPECT_EQ(fake.count("drop topmost"), 1);
     EXPECT_TRUE(key_pressed('4'));
 
     // Activated again before any minimising (no window manager to do it).
@@ -108,7 +110,7 @@ TEST_F(Pump, FocusLostLetsGoOfHeldKeysAndOfTheTopUntilActivatedAgain) {
     EXPECT_EQ(fake.count("minimise"), 3);
     fake.messages.push_back({fake_message_kind::focus_gained});
     pump_events();
-    EXPECT_EQ(alt_tab_pending(), 0);
+    EXPECT_EQ(minimise_pending(), 0);
     EXPECT_EQ(fake.count("topmost"), 2);
     EXPECT_EQ(fake.count("minimise"), 3);
     EXPECT_TRUE(key_pressed('4'));
@@ -130,7 +132,7 @@ TEST_F(Pump, AltTabMinimisesUntilTheWindowIsFoundMinimised) {
         press_key(side.alt_code);
         press_key(vk::tab);
         pump_events();
-        EXPECT_EQ(alt_tab_pending(), 1) << side.alt_code;
+        EXPECT_EQ(minimise_pending(), 1) << side.alt_code;
         EXPECT_EQ(fake.count("minimise"), 1);
         EXPECT_EQ(fake.count("topmost"), 1);  // this frame's placement came before the snapshot
 
@@ -143,7 +145,7 @@ TEST_F(Pump, AltTabMinimisesUntilTheWindowIsFoundMinimised) {
 
         fake.minimised = true;
         pump_events();
-        EXPECT_EQ(alt_tab_pending(), 0);
+        EXPECT_EQ(minimise_pending(), 0);
 
         fake.minimised = false;
         pump_events();
@@ -158,7 +160,7 @@ TEST_F(Pump, TabOrAltAloneDoesNotMinimise) {
     release_key(vk::tab);
     press_key(vk::lalt);
     pump_events();
-    EXPECT_EQ(alt_tab_pending(), 0);
+    EXPECT_EQ(minimise_pending(), 0);
     EXPECT_EQ(fake.count("minimise"), 0);
     EXPECT_EQ(fake.count("topmost"), 2);
 }
@@ -359,7 +361,7 @@ TEST_F(Pump, ScriptTicksCountEveryPumpAndKeepAltTabAndMinimising) {
     pump_events();
     EXPECT_FALSE(key_held('P'));
     EXPECT_TRUE(key_held(vk::alt));
-    EXPECT_EQ(alt_tab_pending(), 1);
+    EXPECT_EQ(minimise_pending(), 1);
     EXPECT_EQ(fake.count("minimise"), 1);
 
     // Ending the script hands the keyboard back.

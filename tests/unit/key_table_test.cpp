@@ -1,7 +1,8 @@
-// The key table against what is written about the keys elsewhere: its rows
-// are consistent, every key the help page's key list names is one the program
-// acts on (with the same words where the list gives one action for the keys
-// it names), and the README's Keys table lists what the table holds.
+// The key table and the program's bindings against what is written about the
+// keys elsewhere: their rows are consistent, every key the help page's key
+// list names is one the program acts on (with the same words where the list
+// gives one action for the keys it names), and the README's Keys table lists
+// what the bindings hold.
 #include "support/gfx_opengl/key_table.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "app/key_bindings.h"
 #include "app/views/help_screen.h"
 #include "support/gfx_opengl/input_script.h"
 
@@ -29,6 +31,13 @@ const key_entry* row_named(std::string_view name) {
     for (const key_entry& k : keys())
         if (k.name == upper(name)) return &k;
     return nullptr;
+}
+
+// What the program does with a key, as a key that does nothing when it has no binding.
+key_description binding(const key_entry& k) {
+    for (const key_description& b : bindings())
+        if (b.code == k.code) return b;
+    return {k.code, "", "", key_use::none};
 }
 
 std::string trim(std::string_view s) {
@@ -68,10 +77,14 @@ TEST(KeyTable, RowsAreConsistentAndEveryNameParses) {
         EXPECT_EQ(parse_key_name(k.name), k.code) << k.name;
         EXPECT_EQ(parse_key_name(std::string(k.name) + "x"), -1) << k.name;
         EXPECT_FALSE(k.dom_code.empty()) << k.name;
-        EXPECT_EQ(k.use == key_use::none, k.action.empty()) << k.name << ": a key acts exactly when it says what it does";
-        if (k.use == key_use::none) {
-            EXPECT_TRUE(k.label.empty()) << k.name << ": a control for a key that does nothing";
-        }
+    }
+    // Every binding is of a key in the table, once, and says what it does.
+    std::set<int> bound;
+    for (const key_description& b : bindings()) {
+        EXPECT_TRUE(codes.count(b.code)) << int(b.code) << ": a binding of a key the table lacks";
+        EXPECT_TRUE(bound.insert(b.code).second) << int(b.code) << ": bound twice";
+        EXPECT_NE(b.use, key_use::none) << int(b.code);
+        EXPECT_FALSE(b.action.empty()) << int(b.code) << ": a binding that does not say what it does";
     }
     // Every letter, digit and function key has its row, so a script can name any of them.
     for (char c = 'A'; c <= 'Z'; c++) EXPECT_EQ(parse_key_name(std::string(1, c)), c);
@@ -90,9 +103,10 @@ TEST(KeyTable, EveryKeyTheHelpPageNamesIsOneTheProgramActsOn) {
         for (const std::string& written : split(std::string_view(line).substr(0, colon), ",/")) {
             const key_entry* k = row_written_as(written);
             ASSERT_NE(k, nullptr) << "the help page names " << written << ", which the key table lacks";
-            EXPECT_NE(k->use, key_use::none) << written;
-            EXPECT_NE(k->use, key_use::modifier) << written;
-            actions.insert(k->action);
+            const key_description b = binding(*k);
+            EXPECT_NE(b.use, key_use::none) << written;
+            EXPECT_NE(b.use, key_use::modifier) << written;
+            actions.insert(b.action);
         }
         if (actions.size() == 1) {
             EXPECT_EQ(*actions.begin(), words) << line;
@@ -128,7 +142,7 @@ TEST(KeyTable, TheReadmeKeysTableListsTheTable) {
             for (size_t i = 0; i < chord.size(); i++) {
                 const key_entry* k = row_written_as(chord[i]);
                 ASSERT_NE(k, nullptr) << "the README lists " << chord[i] << ", which the key table lacks";
-                EXPECT_EQ(k->use, i + 1 < chord.size() ? key_use::modifier : use) << line;
+                EXPECT_EQ(binding(*k).use, i + 1 < chord.size() ? key_use::modifier : use) << line;
                 listed.insert(k->name);
             }
         }
@@ -138,10 +152,12 @@ TEST(KeyTable, TheReadmeKeysTableListsTheTable) {
     // Each key the program acts on is listed, or another key that does the same
     // (the main keyboard's + and - beside the keypad's).
     for (const key_entry& k : keys()) {
-        if (k.use == key_use::none) continue;
+        const key_description b = binding(k);
+        if (b.use == key_use::none) continue;
         bool same_listed = std::any_of(keys().begin(), keys().end(), [&](const key_entry& other) {
-            return listed.count(other.name) && other.action == k.action && other.use == k.use;
+            const key_description o = binding(other);
+            return listed.count(other.name) && o.action == b.action && o.use == b.use;
         });
-        EXPECT_TRUE(same_listed) << k.name << " (" << k.action << ") is missing from the README's Keys table";
+        EXPECT_TRUE(same_listed) << k.name << " (" << b.action << ") is missing from the README's Keys table";
     }
 }

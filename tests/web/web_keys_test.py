@@ -131,6 +131,16 @@ def main():
             for code, key, codes in MAPPED:
                 k.check(code, key, codes, "US layout")
             print("US layout: %d keys give their codes" % len(MAPPED))
+            # Every other key the program acts on reaches the snapshot by its
+            # place too (but those that end the run, and F1, checked last).
+            mapped = {code for code, _, _ in MAPPED}
+            others = [row for row in ws.key_tables()["keys"] if row["use"] != "none"
+                      and row["domCode"] not in mapped and row["name"] not in ("Q", "ESCAPE", "F1")]
+            for row in others:
+                # Pause pressed twice: the run goes on as it was.
+                for _ in range(2 if row["name"] == "PAUSE" else 1):
+                    k.check(row["domCode"], row["domCode"], "%02x" % row["code"], "every key acted on")
+            print("every key acted on: %s too" % ", ".join(row["domCode"] for row in others))
 
             # Cmd+S (a Mac's Ctrl+S) reaches the program as Ctrl+S, once, and
             # never as a plain S (the scraper).

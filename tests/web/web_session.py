@@ -268,23 +268,31 @@ def clear_screenshot(driver):
     driver.execute_script("__probe.shot = null")
 
 
-KEY_TABLE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support", "gfx_opengl",
-                         "key_table.h")
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+KEY_TABLE = os.path.join(ROOT, "support", "gfx_opengl", "key_table.h")
+KEY_BINDINGS = os.path.join(ROOT, "app", "key_bindings.h")
 
 
 def key_tables():
     """The key rows of the tables record the program hands the page, read from
-    the key table's header: {code, name, domCode, label, action, use}."""
-    text = open(KEY_TABLE, encoding="utf-8").read()
-    vk = {m.group(1): int(m.group(2), 16) for m in re.finditer(r"(\w+) = (0x[0-9A-Fa-f]+)", text)}
+    the key table's header (code, name, domCode) and the program's bindings
+    (label, action, use; none for a key without one): {code, name, domCode,
+    label, action, use}, in the key table's order."""
+    table = open(KEY_TABLE, encoding="utf-8").read()
+    vk = {m.group(1): int(m.group(2), 16) for m in re.finditer(r"(\w+) = (0x[0-9A-Fa-f]+)", table)}
     string = r'"((?:[^"\\]|\\.)*)"'
-    row = re.compile(r"\{\s*('.'|vk::\w+|0x[0-9A-Fa-f]+),\s*%s,\s*%s,\s*%s,\s*%s,\s*key_use::(\w+)\}" % ((string,) * 4))
+    key = r"('.'|vk::\w+|0x[0-9A-Fa-f]+)"
     c_text = lambda s: s.encode("latin-1").decode("unicode_escape").encode("latin-1").decode("utf-8")
     code = lambda c: ord(c[1]) if c.startswith("'") else int(c, 16) if c.startswith("0x") else vk[c[4:]]
-    keys = [{"code": code(m.group(1)),
-             "name": m.group(2), "domCode": m.group(3), "label": c_text(m.group(4)), "action": c_text(m.group(5)),
-             "use": m.group(6)} for m in row.finditer(text)]
-    assert len(keys) > 30, "only %d rows read from %s" % (len(keys), KEY_TABLE)
+    bound = re.compile(r"\{\s*%s,\s*%s,\s*%s,\s*key_use::(\w+)\}" % (key, string, string))
+    bindings = {code(m.group(1)): {"label": c_text(m.group(2)), "action": c_text(m.group(3)), "use": m.group(4)}
+                for m in bound.finditer(open(KEY_BINDINGS, encoding="utf-8").read())}
+    row = re.compile(r"\{\s*%s,\s*%s,\s*%s,\s*(?:true|false)\}" % (key, string, string))
+    keys = [dict({"code": code(m.group(1)), "name": m.group(2), "domCode": m.group(3)},
+                 **bindings.get(code(m.group(1)), {"label": "", "action": "", "use": "none"}))
+            for m in row.finditer(table)]
+    assert len(keys) > 30 and len(bindings) > 30, "only %d rows read from %s, %d from %s" % (
+        len(keys), KEY_TABLE, len(bindings), KEY_BINDINGS)
     return {"keys": keys}
 
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/frame_loop.h"
+#include "app/key_bindings.h"
 #include "app/kiosk.h"
 #include "support/gfx_opengl/clock.h"
 #include "support/gfx_opengl/files.h"
@@ -78,7 +79,8 @@ const char usage[] =
     "  --kiosk[=SECONDS]    kiosk mode, as halvex --kiosk (idle time 180 s)\n"
     "\n"
     "Each pump of the help page's wait counts as a frame: a run whose frames end\n"
-    "there says so on standard error.\n"
+    "there says so on standard error, and its last CSV row is the frame that\n"
+    "opened the page, as it stood.\n"
     "\n"
     "Exit status: 0 when the run ends, 2 when an argument is wrong or a file cannot\n"
     "be read or written.\n";
@@ -188,7 +190,7 @@ options parse_options(int argc, char** argv) {
 std::vector<uint8_t> random_keys() {
     std::vector<uint8_t> played;
     std::vector<std::string_view> actions;
-    for (const key_entry& k : keys()) {
+    for (const key_description& k : bindings()) {
         bool acts = k.use == key_use::held || k.use == key_use::press;
         bool ends_run = k.code == vk::escape || k.code == 'Q';
         bool pauses = k.code == vk::pause || k.code == 'B';
@@ -264,10 +266,6 @@ void write_dump(const std::string& path) {
     close_written(f, "cannot write dump", path);
 }
 
-// The frame whose number is wanted, or the first one after it when that number
-// was skipped (a frame that pumped more than once).
-bool due(const frame_file& f, long frame, long previous_frame) { return f.frame > previous_frame && f.frame <= frame; }
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -294,17 +292,23 @@ int main(int argc, char** argv) {
     std::string why;
     if (!make_folder(o.dir, &why)) fail("cannot make folder", o.dir, why);
     std::string dir = absolute_path(o.dir);
-    working_folder = dir.c_str();
 
     use_headless_display();
     override_display_size(o.width, o.height);
     if (o.scale) override_scale(o.scale);
-    use_virtual_clock(o.frame_time);
     if (o.kiosk_seconds > 0) enter_kiosk_mode(o.kiosk_seconds);
     if (o.random_keys) events = random_script(o.seed, static_cast<uint32_t>(o.frames) * 3, o.touch);
     input_use_script(events.data(), static_cast<uint32_t>(events.size()));
 
-    if (!start_up(nullptr)) fail("cannot start", "--size", "the display reports no size");
+    std::vector<frame_capture> captures;
+    for (const frame_file& s : o.shots) captures.push_back({s.frame, s.path.c_str()});
+    start_options start;
+    start.working_folder = dir.c_str();
+    start.captures = captures;
+    start.captures_as_png = o.png;
+    start.virtual_frame_seconds = o.frame_time;
+    frame_state state;
+    if (!start_up(nullptr, start, state)) fail("cannot start", "--size", "the display reports no size");
     if (o.touch) beam.touch_screen = 1;
 
     if (csv) {
@@ -315,28 +319,12 @@ int main(int argc, char** argv) {
                      o.rss ? ",rss_kb" : "");
     }
 
+    // One row, and the dumps due, for each frame; a frame the frames ran out
+    // in (the help page's) is written as it stands.
     long previous_frame = -1;
-    long frames_left = o.frames;
-    while (frames_left-- > 0) {
-        long frame = static_cast<long>(input_tick()) - 1;
-        frame_capture_name = nullptr;
-        for (const frame_file& s : o.shots)
-            if (due(s, frame, previous_frame)) frame_capture_name = s.path.c_str();
-        frame_capture_png = o.png;
-        const char* shot = frame_capture_name;
-        last_capture = saved_picture{};
-
-        wait_pumps_left = frames_left;
-        wait_cut_short = false;
-        bool quit = run_frame();
-        frames_left = wait_pumps_left;
-
-        if (shot && !last_capture.not_saved.empty()) fail("cannot write shot", shot, last_capture.not_saved);
-        if (shot && !last_capture.not_converted.empty())
-            fail("cannot convert shot to PNG", shot, last_capture.not_converted);
-
+    auto frame_done = [&](long frame) {
         for (const frame_file& d : o.dumps)
-            if (due(d, frame, previous_frame)) write_dump(d.path);
+            if (frame_due(d.frame, frame, previous_frame)) write_dump(d.path);
         if (csv) {
             std::fprintf(csv, "%ld,%.17g,%.17g,%.17g,%d,%.17g,%.17g,%.17g,%.17g,%d,%.17g,%d,%d,%d,%.17g,%u", frame,
                          beam.distance, beam.step, beam.speed, beam.count, beam.mean_x2, beam.mean_y2,
@@ -347,10 +335,23 @@ int main(int argc, char** argv) {
             std::fputc('\n', csv);
         }
         previous_frame = frame;
-        if (wait_cut_short)
+    };
+
+    frame_result result;
+    for (long n = 0; n < o.frames; n++) {
+        result = run_frame(state);
+        if (result.captured_path && !result.captured.not_saved.empty())
+            fail("cannot write shot", result.captured_path, result.captured.not_saved);
+        if (result.captured_path && !result.captured.not_converted.empty())
+            fail("cannot convert shot to PNG", result.captured_path, result.captured.not_converted);
+        if (result.finished) frame_done(result.frame);
+        if (result.quit) break;
+    }
+    if (!result.finished && !result.quit) {
+        frame_done(result.frame);
+        if (state.shown == screen::help_until_f1_up || state.shown == screen::help_until_space)
             std::fprintf(stderr, "halvex-replay: the %ld frames ended in the help page, which still waits for Space\n",
                          o.frames);
-        if (quit) break;
     }
     if (csv) close_written(csv, "cannot write CSV", o.csv);
     return 0;

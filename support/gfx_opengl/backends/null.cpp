@@ -10,7 +10,8 @@
 // Implements:
 //  - display and window: no display (a 0 x 0 primary display); a window of
 //    any size asked for, with no GL context behind it.
-//  - events: no messages, never minimised, no keys held.
+//  - events: no messages (a wait for one lasts its whole time), never
+//    minimised, no keys held.
 //  - clock: std::chrono::steady_clock.
 //  - services: the working directory (std::filesystem), file deletion
 //    (std::remove), sleeping and the thread's number (std::this_thread).
@@ -50,8 +51,13 @@ void use_headless_display() {}
 // ---- events ----------------------------------------------------------------
 
 int backend_dispatch_messages() { return 1; }
+// No message ever comes: the whole time passes.
+void backend_wait_for_input(unsigned milliseconds) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
 bool backend_window_minimised() { return false; }
 void backend_set_topmost() {}
+void backend_drop_topmost() {}
 void backend_minimise() {}
 void backend_keyboard_state(uint8_t state[256]) {
     for (int k = 0; k < 256; ++k) state[k] = 0;

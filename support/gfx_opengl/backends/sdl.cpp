@@ -19,10 +19,12 @@
 //  - events: non-blocking drain of the SDL queue (size change -> set_viewport
 //    with the drawable size, close request -> run_close_sequence, SDL_QUIT ->
 //    the quit message, mouse motion/buttons -> input_mouse, wheel ->
-//    input_wheel, focus gained/lost -> input_focus, losing always-on-top with
-//    the focus); the minimised flag; always-on-top; minimising; the 256-byte
-//    keyboard snapshot by Windows virtual-key code (vk_by_scancode), the
-//    letters from SDL's keymap through the neutral letter rule.
+//    input_wheel, focus gained/lost -> input_focus, key down/up -> the keys
+//    held); a wait for the next event with a timeout; the minimised flag;
+//    always-on-top, given and given up; minimising; the 256-byte
+//    keyboard snapshot by Windows virtual-key code, each key-table row's code
+//    at the scancode of its place (vk_by_scancode), the letters from SDL's
+//    keymap through the neutral letter rule.
 //  - clock: SDL's performance counter and millisecond ticks.
 //  - services: GL entry points, /proc/self/exe, chdir, touch screens from
 //    SDL's touch devices, pointer warp, unlink, SDL_Delay, SDL_ThreadID,
@@ -52,7 +54,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <string_view>
+
 #include "support/gfx_opengl/backend.h"
+#include "support/gfx_opengl/key_table.h"
 
 extern char** environ;
 
@@ -295,6 +300,71 @@ static void mouse_message(int x, int y, Uint32 sdl_mask) {
     input_mouse(px, py, held_buttons(sdl_mask));
 }
 
+// SDL's scancode for each place a key of the key table names
+// (KeyboardEvent.code), but the letter keys' (see backend_keyboard_state).
+struct place_scancode {
+    std::string_view place;
+    SDL_Scancode scancode;
+};
+constexpr place_scancode scancodes_by_place[] = {
+    {"Digit0", SDL_SCANCODE_0}, {"Digit1", SDL_SCANCODE_1}, {"Digit2", SDL_SCANCODE_2},
+    {"Digit3", SDL_SCANCODE_3}, {"Digit4", SDL_SCANCODE_4}, {"Digit5", SDL_SCANCODE_5},
+    {"Digit6", SDL_SCANCODE_6}, {"Digit7", SDL_SCANCODE_7}, {"Digit8", SDL_SCANCODE_8},
+    {"Digit9", SDL_SCANCODE_9}, {"Equal", SDL_SCANCODE_EQUALS}, {"Minus", SDL_SCANCODE_MINUS},
+    {"Backspace", SDL_SCANCODE_BACKSPACE}, {"Tab", SDL_SCANCODE_TAB}, {"Enter", SDL_SCANCODE_RETURN},
+    {"Pause", SDL_SCANCODE_PAUSE}, {"Escape", SDL_SCANCODE_ESCAPE}, {"Space", SDL_SCANCODE_SPACE},
+    {"PageUp", SDL_SCANCODE_PAGEUP}, {"PageDown", SDL_SCANCODE_PAGEDOWN}, {"End", SDL_SCANCODE_END},
+    {"Home", SDL_SCANCODE_HOME}, {"ArrowLeft", SDL_SCANCODE_LEFT}, {"ArrowUp", SDL_SCANCODE_UP},
+    {"ArrowRight", SDL_SCANCODE_RIGHT}, {"ArrowDown", SDL_SCANCODE_DOWN}, {"Insert", SDL_SCANCODE_INSERT},
+    {"Delete", SDL_SCANCODE_DELETE}, {"Numpad0", SDL_SCANCODE_KP_0}, {"Numpad1", SDL_SCANCODE_KP_1},
+    {"Numpad2", SDL_SCANCODE_KP_2}, {"Numpad3", SDL_SCANCODE_KP_3}, {"Numpad4", SDL_SCANCODE_KP_4},
+    {"Numpad5", SDL_SCANCODE_KP_5}, {"Numpad6", SDL_SCANCODE_KP_6}, {"Numpad7", SDL_SCANCODE_KP_7},
+    {"Numpad8", SDL_SCANCODE_KP_8}, {"Numpad9", SDL_SCANCODE_KP_9}, {"NumpadMultiply", SDL_SCANCODE_KP_MULTIPLY},
+    {"NumpadAdd", SDL_SCANCODE_KP_PLUS}, {"NumpadSubtract", SDL_SCANCODE_KP_MINUS},
+    {"NumpadDecimal", SDL_SCANCODE_KP_PERIOD}, {"NumpadDivide", SDL_SCANCODE_KP_DIVIDE},
+    {"NumpadEnter", SDL_SCANCODE_KP_ENTER}, {"F1", SDL_SCANCODE_F1}, {"F2", SDL_SCANCODE_F2},
+    {"F3", SDL_SCANCODE_F3}, {"F4", SDL_SCANCODE_F4}, {"F5", SDL_SCANCODE_F5}, {"F6", SDL_SCANCODE_F6},
+    {"F7", SDL_SCANCODE_F7}, {"F8", SDL_SCANCODE_F8}, {"F9", SDL_SCANCODE_F9}, {"F10", SDL_SCANCODE_F10},
+    {"F11", SDL_SCANCODE_F11}, {"F12", SDL_SCANCODE_F12}, {"ShiftLeft", SDL_SCANCODE_LSHIFT},
+    {"ShiftRight", SDL_SCANCODE_RSHIFT}, {"ControlLeft", SDL_SCANCODE_LCTRL},
+    {"ControlRight", SDL_SCANCODE_RCTRL}, {"AltLeft", SDL_SCANCODE_LALT}, {"AltRight", SDL_SCANCODE_RALT},
+};
+
+static SDL_Scancode scancode_at(std::string_view place) {
+    for (const place_scancode& p : scancodes_by_place)
+        if (p.place == place) return p.scancode;
+    return SDL_SCANCODE_UNKNOWN;
+}
+
+// The virtual-key code of every scancode a key-table row names, 0 for the
+// rest: the rows' own codes, at their places. The generic Shift, Ctrl and
+// Alt rows share their places with the left-hand keys' rows, which the
+// snapshot holds; the keypad's Enter is Enter.
+struct scancode_map {
+    uint8_t vk[SDL_NUM_SCANCODES] = {};
+};
+static const scancode_map& vk_by_scancode() {
+    static const scancode_map map = [] {
+        scancode_map m;
+        for (const key_entry& k : keys()) {
+            const bool generic_modifier = k.code == vk::shift || k.code == vk::ctrl || k.code == vk::alt;
+            SDL_Scancode sc = scancode_at(k.dom_code);
+            if (!generic_modifier && sc != SDL_SCANCODE_UNKNOWN) m.vk[sc] = k.code;
+        }
+        m.vk[SDL_SCANCODE_KP_ENTER] = vk::enter;
+        return m;
+    }();
+    return map;
+}
+
+// The keys down, as the key events since the window opened left them.
+static bool scancode_down[SDL_NUM_SCANCODES];
+
+static void key_event(const SDL_KeyboardEvent& e) {
+    const int sc = e.keysym.scancode;
+    if (sc > SDL_SCANCODE_UNKNOWN && sc < SDL_NUM_SCANCODES) scancode_down[sc] = e.state == SDL_PRESSED;
+}
+
 int backend_dispatch_messages() {
     if (!video_ready) return 1;
     SDL_Event e;
@@ -309,14 +379,13 @@ int backend_dispatch_messages() {
             } else if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
                 run_close_sequence();
             } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-                // Another window is active: a window manager keeps a window
-                // that is always on top over it, so give that up at once.
-                SDL_SetWindowAlwaysOnTop(window, SDL_FALSE);
                 input_focus(false);
             } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
                 input_focus(true);
             }
             break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: key_event(e.key); break;
         case SDL_MOUSEMOTION: mouse_message(e.motion.x, e.motion.y, e.motion.state); break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
@@ -338,6 +407,14 @@ int backend_dispatch_messages() {
     return 1;
 }
 
+// The event stays queued for the next drain.
+void backend_wait_for_input(unsigned milliseconds) {
+    if (video_ready)
+        SDL_WaitEventTimeout(nullptr, static_cast<int>(milliseconds));
+    else
+        SDL_Delay(milliseconds);
+}
+
 bool backend_window_minimised() { return window && (SDL_GetWindowFlags(window) & SDL_WINDOW_MINIMIZED); }
 
 void backend_set_topmost() {
@@ -346,36 +423,13 @@ void backend_set_topmost() {
         SDL_SetWindowAlwaysOnTop(window, SDL_TRUE);
 }
 
+void backend_drop_topmost() {
+    if (window) SDL_SetWindowAlwaysOnTop(window, SDL_FALSE);
+}
+
 void backend_minimise() {
     if (window) SDL_MinimizeWindow(window);
 }
-
-// Keys by position. Letters are not here: see backend_keyboard_state.
-struct scancode_vk {
-    SDL_Scancode scancode;
-    uint8_t vk;
-};
-constexpr scancode_vk vk_by_scancode[] = {
-    {SDL_SCANCODE_1, '1'}, {SDL_SCANCODE_2, '2'}, {SDL_SCANCODE_3, '3'}, {SDL_SCANCODE_4, '4'},
-    {SDL_SCANCODE_5, '5'}, {SDL_SCANCODE_6, '6'}, {SDL_SCANCODE_7, '7'}, {SDL_SCANCODE_8, '8'},
-    {SDL_SCANCODE_9, '9'}, {SDL_SCANCODE_0, '0'}, {SDL_SCANCODE_EQUALS, 0xBB}, {SDL_SCANCODE_MINUS, 0xBD},
-    {SDL_SCANCODE_BACKSPACE, 0x08}, {SDL_SCANCODE_TAB, 0x09}, {SDL_SCANCODE_RETURN, 0x0D},
-    {SDL_SCANCODE_KP_ENTER, 0x0D}, {SDL_SCANCODE_ESCAPE, 0x1B}, {SDL_SCANCODE_SPACE, 0x20},
-    {SDL_SCANCODE_PAGEUP, 0x21}, {SDL_SCANCODE_PAGEDOWN, 0x22}, {SDL_SCANCODE_END, 0x23},
-    {SDL_SCANCODE_HOME, 0x24}, {SDL_SCANCODE_LEFT, 0x25}, {SDL_SCANCODE_UP, 0x26},
-    {SDL_SCANCODE_RIGHT, 0x27}, {SDL_SCANCODE_DOWN, 0x28}, {SDL_SCANCODE_INSERT, 0x2D},
-    {SDL_SCANCODE_DELETE, 0x2E}, {SDL_SCANCODE_PAUSE, 0x13},
-    {SDL_SCANCODE_KP_0, 0x60}, {SDL_SCANCODE_KP_1, 0x61}, {SDL_SCANCODE_KP_2, 0x62},
-    {SDL_SCANCODE_KP_3, 0x63}, {SDL_SCANCODE_KP_4, 0x64}, {SDL_SCANCODE_KP_5, 0x65},
-    {SDL_SCANCODE_KP_6, 0x66}, {SDL_SCANCODE_KP_7, 0x67}, {SDL_SCANCODE_KP_8, 0x68},
-    {SDL_SCANCODE_KP_9, 0x69}, {SDL_SCANCODE_KP_MULTIPLY, 0x6A}, {SDL_SCANCODE_KP_PLUS, 0x6B},
-    {SDL_SCANCODE_KP_MINUS, 0x6D}, {SDL_SCANCODE_KP_PERIOD, 0x6E}, {SDL_SCANCODE_KP_DIVIDE, 0x6F},
-    {SDL_SCANCODE_F1, 0x70}, {SDL_SCANCODE_F2, 0x71}, {SDL_SCANCODE_F3, 0x72}, {SDL_SCANCODE_F4, 0x73},
-    {SDL_SCANCODE_F5, 0x74}, {SDL_SCANCODE_F6, 0x75}, {SDL_SCANCODE_F7, 0x76}, {SDL_SCANCODE_F8, 0x77},
-    {SDL_SCANCODE_F9, 0x78}, {SDL_SCANCODE_F10, 0x79}, {SDL_SCANCODE_F11, 0x7A}, {SDL_SCANCODE_F12, 0x7B},
-    {SDL_SCANCODE_LSHIFT, 0xA0}, {SDL_SCANCODE_RSHIFT, 0xA1}, {SDL_SCANCODE_LCTRL, 0xA2},
-    {SDL_SCANCODE_RCTRL, 0xA3}, {SDL_SCANCODE_LALT, 0xA4}, {SDL_SCANCODE_RALT, 0xA5},
-};
 
 // The Latin letter ('A'..'Z') a key types on SDL's keymap of the moment, or
 // 0; asked at every snapshot, so a layout changed while the program runs is
@@ -388,10 +442,11 @@ static char latin_letter(int scancode) {
 void backend_keyboard_state(uint8_t state[256]) {
     std::memset(state, 0, 256);
     if (!video_ready) return;
-    int n = 0;
-    const Uint8* down = SDL_GetKeyboardState(&n);
-    for (const scancode_vk& k : vk_by_scancode)
-        if (k.scancode < n && down[k.scancode]) state[k.vk] = 0x80;
+    const bool* down = scancode_down;
+    const int n = SDL_NUM_SCANCODES;
+    const scancode_map& map = vk_by_scancode();
+    for (int sc = 0; sc < n; ++sc)
+        if (down[sc] && map.vk[sc]) state[map.vk[sc]] = 0x80;
     // SDL's scancodes A..Z are the 26 letter positions of the US layout.
     char layout[26];
     for (int p = 0; p < 26; ++p) layout[p] = latin_letter(SDL_SCANCODE_A + p);

@@ -8,21 +8,18 @@
 //    size, and devicePixelRatio as the scale's ratio (the page's rule of the
 //    neutral scale: a texel at least one CSS pixel, and more on tall boxes);
 //    the WebGL context on the
-//    page's canvas; presentation by finishing the frame's draws on the canvas
-//    and giving the thread back to the browser until the next animation
-//    frame (Asyncify), at least 12 ms after the previous pump, so the frame
-//    loop's own pacing wait finds its time already passed instead of
-//    spinning; cursor visibility over the canvas.
+//    page's canvas; presentation by finishing the frame's draws on the canvas,
+//    which the browser shows when the animation frame's task ends
+//    (web_main.cpp runs one frame an animation frame); cursor visibility over
+//    the canvas.
 //  - events: page events queued by the listeners of web.js and drained
 //    without blocking (a change of the canvas's box, a window resize or a
 //    full-screen change -> the canvas's drawable size and set_viewport, the
 //    page closing (not kept for back and forward) -> run_close_sequence,
 //    pointer moves and buttons from mouse, pen or finger -> input_mouse,
 //    wheel -> input_wheel, the page losing or gaining the focus ->
-//    input_focus). A pump with no presentation since the
-//    previous one (the help page's wait) first waits for the next animation
-//    frame, so no loop of the program holds the tab.
-//    The minimised flag is the tab being hidden. The keyboard snapshot by
+//    input_focus); no wait for input, since the animation frames pace every
+//    frame, the help page's too. The minimised flag is the tab being hidden. The keyboard snapshot by
 //    Windows virtual-key code: keys by their position (KeyboardEvent.code),
 //    letters by the neutral letter rule from each letter key's position and
 //    the Latin letter it types (KeyboardEvent.key), and the layout as far as
@@ -34,16 +31,22 @@
 //    cover it); never still while it is read, so a pacing wait always ends.
 //  - services: a fixed program path in the in-memory file system, chdir,
 //    the touch screen from navigator.maxTouchPoints, a queued pointer move for
-//    a pointer warp, unlink, sleeping through Asyncify; files that never replace
-//    another, checked and made in one call.
+//    a pointer warp, unlink; files that never replace another, checked and
+//    made in one call.
 //  - pictures: the browser's PNG encoder (web_png.js), ending in a download.
 //  - the page: every number web.js and the page use (event kinds, mouse
-//    button bits, the key-code map, the key table's rows) handed over once at
+//    button bits, the key-code map, the key table's rows with what the
+//    program said of each key, the keys whose browser action stays, the
+//    steps of opening the window that mean no WebGL) handed
+//    over once at
 //    start-up as Module.halvex.tables; a fatal report's text, with the step of
-//    opening the window that failed, for the page's Module.onEnd.
+//    opening the window that failed, for the page's Module.onEnd, and the
+//    run's end there and then.
 // Does not implement:
 //  - always-on-top and minimising (a page cannot), a real pointer warp,
-//    external programs (a page runs none), user folders (none are needed).
+//    external programs (a page runs none), user folders (none are needed),
+//    sleeping (a page cannot hold the thread; the one sleep, a fatal report's
+//    pause for the console, is the page's end screen here).
 //  - the generic Shift/Ctrl/Alt codes 0x10-0x12: the neutral pump derives them
 //    from the sided codes 0xA0-0xA5 this file reports.
 #include <emscripten.h>
@@ -70,7 +73,6 @@ extern "C" void halvex_webgl_present();
 static struct {
     bool started = false;  // the page side has its tables and listeners
     bool window_open = false;
-    bool presented_since_pump = false;
     uint32_t held_buttons = 0;  // as the last pointer event gave them
 } web;
 
@@ -88,8 +90,6 @@ int web_next_event(int* event);
 void web_queue_pointer(int x, int y, int buttons);
 int web_keyboard_snapshot(uint8_t* state, char* layout, int* held, int max);
 void web_mark_pump();
-void web_present(double min_ms);
-void web_next_animation_frame();
 double web_clock_ms();
 int web_page_hidden();
 void web_show_cursor(int shown);
@@ -188,22 +188,73 @@ void append_key_codes(std::string& out) {
     out += '}';
 }
 
+// Every row of the key table, with what the program said of the key: its
+// control's label, what it does and how it acts (none for a key it does not
+// describe).
 void append_key_rows(std::string& out) {
     append_json_string(out, "keys");
     out += ":[";
     for (const key_entry& k : keys()) {
+        key_description d{k.code, "", "", key_use::none};
+        for (const key_description& described : described_keys())
+            if (described.code == k.code) d = described;
         if (out.back() != '[') out += ',';
         out += "{\"code\":" + std::to_string(k.code) + ",\"name\":";
         append_json_string(out, k.name);
         out += ",\"domCode\":";
         append_json_string(out, k.dom_code);
         out += ",\"label\":";
-        append_json_string(out, k.label);
+        append_json_string(out, d.label);
         out += ",\"action\":";
-        append_json_string(out, k.action);
+        append_json_string(out, d.action);
         out += ",\"use\":";
-        append_json_string(out, use_name(k.use));
+        append_json_string(out, use_name(d.use));
         out += '}';
+    }
+    out += ']';
+}
+
+// The KeyboardEvent.code of every key whose browser action the page leaves
+// alone, the keypad's Enter with Enter.
+void append_kept_codes(std::string& out) {
+    append_json_string(out, "kept");
+    out += ":[";
+    for (const key_entry& k : keys()) {
+        if (!k.browser_keeps) continue;
+        if (out.back() != '[') out += ',';
+        append_json_string(out, k.dom_code);
+        if (k.code == vk::enter) {
+            out += ',';
+            append_json_string(out, "NumpadEnter");
+        }
+    }
+    out += ']';
+}
+
+const char* step_name(window_step step) {
+    switch (step) {
+    case window_step::ready: return "ready";
+    case window_step::no_display: return "no_display";
+    case window_step::register_class: return "register_class";
+    case window_step::create_window: return "create_window";
+    case window_step::choose_pixel_format: return "choose_pixel_format";
+    case window_step::set_pixel_format: return "set_pixel_format";
+    case window_step::create_context: return "create_context";
+    case window_step::make_current: return "make_current";
+    }
+    return "";
+}
+
+// The steps of opening the window at which a browser without WebGL fails,
+// by name, for the page's advice on its end screen.
+void append_graphics_steps(std::string& out) {
+    constexpr window_step steps[] = {window_step::choose_pixel_format, window_step::set_pixel_format,
+                                     window_step::create_context, window_step::make_current};
+    append_json_string(out, "graphicsSteps");
+    out += ":[";
+    for (window_step step : steps) {
+        if (out.back() != '[') out += ',';
+        append_json_string(out, step_name(step));
     }
     out += ']';
 }
@@ -219,22 +270,12 @@ std::string page_tables() {
     append_key_codes(out);
     out += ',';
     append_key_rows(out);
+    out += ',';
+    append_kept_codes(out);
+    out += ',';
+    append_graphics_steps(out);
     out += '}';
     return out;
-}
-
-const char* step_name(window_step step) {
-    switch (step) {
-    case window_step::ready: return "ready";
-    case window_step::no_display: return "no_display";
-    case window_step::register_class: return "register_class";
-    case window_step::create_window: return "create_window";
-    case window_step::choose_pixel_format: return "choose_pixel_format";
-    case window_step::set_pixel_format: return "set_pixel_format";
-    case window_step::create_context: return "create_context";
-    case window_step::make_current: return "make_current";
-    }
-    return "";
 }
 
 // A step of opening the window failed: the page hears which, by name, if a
@@ -288,8 +329,6 @@ window_step backend_open_window(const char*, void*, int, int, int width, int hei
 void backend_swap_buffers() {
     if (!web.window_open) return;
     halvex_webgl_present();
-    web_present(12.0);
-    web.presented_since_pump = true;
 }
 
 void backend_release_context() { web.window_open = false; }
@@ -302,8 +341,6 @@ void use_headless_display() {}
 // ---- events ----------------------------------------------------------------
 
 int backend_dispatch_messages() {
-    if (!web.presented_since_pump) web_next_animation_frame();
-    web.presented_since_pump = false;
     int e[4];
     while (web_next_event(e)) {
         switch (static_cast<web_event>(e[0])) {
@@ -330,9 +367,13 @@ int backend_dispatch_messages() {
     return 1;
 }
 
+void backend_wait_for_input(unsigned) {}
+
 bool backend_window_minimised() { return web_page_hidden() != 0; }
 
 void backend_set_topmost() {}
+
+void backend_drop_topmost() {}
 
 void backend_minimise() {}
 
@@ -389,10 +430,15 @@ void backend_set_cursor_pos(int x, int y) { web_queue_pointer(x, y, static_cast<
 
 bool delete_file(const char* name) { return unlink(name) == 0; }
 
-void platform_sleep_ms(unsigned milliseconds) { emscripten_sleep(milliseconds); }
+void platform_sleep_ms(unsigned) {}
 
-// Kept for the page, which shows it on its end screen.
-void platform_fatal_report(const char* message) { web_fatal_report(message); }
+// Kept for the page, which shows it on its end screen. The animation frames
+// keep the runtime alive, so the run ends here, with the report's status.
+void platform_fatal_report(const char* message) {
+    web_fatal_report(message);
+    emscripten_cancel_main_loop();
+    emscripten_force_exit(1);
+}
 
 uint32_t platform_thread_id() { return 1; }
 

@@ -6,19 +6,14 @@
 // events, and every code, event kind and button bit comes from web.cpp's
 // tables (Module.halvex.tables).
 const LibraryHalvexWeb = {
-  // Keys the program does not read, by KeyboardEvent.code, whose browser
-  // action stays: F5, F11, F12, and the keys that move or edit. Tab is not
-  // among them: it would move the focus off the game. With Ctrl every key is
-  // the browser's (Ctrl+R, Ctrl+W, Ctrl+T...) except Ctrl+S, the program's
-  // screenshot, and the modifiers.
+  // Whether a key's browser action stays: the key table's rows that keep it
+  // (h.tables.kept: F5, F11, F12, the keys that move or edit). With Ctrl every
+  // key is the browser's (Ctrl+R, Ctrl+W, Ctrl+T...) except Ctrl+S, the
+  // program's screenshot, and the modifiers.
   $HalvexKept: {
-    codes: ['Backspace', 'Enter', 'NumpadEnter', 'PageUp', 'PageDown', 'End', 'Home', 'Insert', 'Delete',
-      'NumpadMultiply', 'NumpadDecimal', 'NumpadDivide', 'Numpad0', 'Numpad1', 'Numpad2', 'Numpad3', 'Numpad4',
-      'Numpad5', 'Numpad6', 'Numpad7', 'Numpad8', 'Numpad9', 'F2', 'F3', 'F4', 'F5', 'F6', 'F7', 'F8', 'F9', 'F10',
-      'F11', 'F12'],
     kept: function(h, key, e) {
       if (e.ctrlKey || e.metaKey) return !(e.code in h.tables.modifiers) && !HalvexKept.isS(key);
-      return HalvexKept.codes.includes(e.code);
+      return h.tables.kept.includes(e.code);
     },
     // The S key, by the letter it types or, where it types none, its place.
     isS: function(key) {
@@ -174,20 +169,23 @@ const LibraryHalvexWeb = {
     },
 
     // ---- the end of the run -------------------------------------------------
-    // Its main returning (the status), exit() (an ExitStatus), or a crash,
-    // which is also left on the console. The page's Module.onEnd(status,
-    // failure) hears of it: failure null unless a fatal report ended the run,
-    // else {step, message}.
+    // The runtime exiting (main returning at start-up, the last frame, a
+    // fatal report), or a crash, which the browser leaves on the console. The
+    // page's Module.onEnd(status, failure) hears of it first, once: failure
+    // null unless a fatal report ended the run, else {step, message}; then the
+    // page's own onExit, if it has one.
     hookEnd: function(h) {
       const end = (status) => {
+        if (h.ended) return;
         h.ended = true;
         if (Module['onEnd']) Module['onEnd'](status, h.failure);
       };
-      Asyncify.whenDone().then((status) => end(status | 0), (e) => {
-        if (e && e.name === 'ExitStatus') return end(e.status);
-        console.error(e);
-        end(1);
-      });
+      const pageExit = Module['onExit'];
+      Module['onExit'] = (status) => {
+        end(status | 0);
+        if (pageExit) pageExit(status);
+      };
+      window.addEventListener('error', () => end(1));
     },
   },
 
@@ -274,24 +272,8 @@ const LibraryHalvexWeb = {
     return count;
   },
 
+  // The time of the latest pump, which the browser tests wait on.
   web_mark_pump: function() { Module.halvex.lastPump = performance.now(); },
-
-  // Gives the thread back to the browser, which shows the canvas, until an
-  // animation frame at least min_ms after the last pump.
-  web_present: function(min_ms) {
-    return Asyncify.handleSleep((wakeUp) => {
-      const h = Module.halvex;
-      const frame = () => requestAnimationFrame(() => {
-        if (performance.now() - h.lastPump < min_ms) frame();
-        else wakeUp();
-      });
-      frame();
-    });
-  },
-
-  web_next_animation_frame: function() {
-    return Asyncify.handleSleep((wakeUp) => requestAnimationFrame(() => wakeUp()));
-  },
 
   // The program's clock: the page's, less the time the tab spent hidden
   // since the program last read it (the loop does not run then, and the next

@@ -19,8 +19,10 @@
 //    into the neutral input_mouse and input_wheel, focus gained and lost to
 //    input_focus.
 //  - events: a non-blocking drain of the thread's queue (PeekMessageA first,
-//    so GetMessageA never waits), the minimised test, top-most placement,
-//    minimising, the 256-byte GetKeyboardState snapshot.
+//    so GetMessageA never waits), a wait for the next message with a
+//    timeout (MsgWaitForMultipleObjects), the minimised test, top-most
+//    placement given and given up, minimising, the 256-byte GetKeyboardState
+//    snapshot.
 //  - clock: the performance counter and GetTickCount.
 //  - services: wglGetProcAddress, the program's path, the working directory,
 //    the touch screen from the digitizer flags, SetCursorPos, DeleteFileA,
@@ -219,9 +221,15 @@ int backend_dispatch_messages() {
     return 1;
 }
 
+void backend_wait_for_input(unsigned milliseconds) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, milliseconds, QS_ALLINPUT);
+}
+
 bool backend_window_minimised() { return IsIconic(main_window) != 0; }
 
 void backend_set_topmost() { SetWindowPos(main_window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE); }
+
+void backend_drop_topmost() { SetWindowPos(main_window, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE); }
 
 void backend_minimise() { CloseWindow(main_window); }
 

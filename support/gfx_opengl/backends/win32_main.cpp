@@ -1,7 +1,7 @@
 // The entry point of the Windows GUI program, linked into it alone (the
 // tools and tests, which link the backend too, have their own main): WinMain,
 // with standard output and error pointed at the console the program was
-// started from.
+// started from, and the program's frames, one after the other.
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
@@ -27,4 +27,9 @@ static void attach_parent_console() {
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     if (__argc > 1) attach_parent_console();
     return program_main(__argc, __argv);
+}
+
+void run_program_frames() {
+    while (!program_frame()) {
+    }
 }
