@@ -24,7 +24,8 @@ SAFE_ZONE = 0.8  # of the icon's width: the diameter of the circle a mask always
 # ---- Markdown ---------------------------------------------------------------
 # The forms the About text is written in: ATX headings, paragraphs, bulleted
 # and numbered lists (an item's further lines indented), *emphasis*,
-# **strong emphasis** and `inline code`. Anything else is kept as text.
+# **strong emphasis**, `inline code` and powers written 10^33 or cm^-2 (raised
+# as superscripts). Anything else is kept as text.
 
 def inline(text):
     """A paragraph's or item's text, escaped, with its emphasis and code."""
@@ -36,12 +37,18 @@ def inline(text):
         part = html.escape(part, quote=False)
         part = re.sub(r"\*\*(\S(?:.*?\S)?)\*\*", r"<strong>\1</strong>", part)
         part = re.sub(r"(?<![\w*])[*_](\S(?:.*?\S)?)[*_](?![\w*])", r"<em>\1</em>", part)
+        part = re.sub(r"\^\{?(-?\d+)\}?", r"<sup>\1</sup>", part)
         out.append(part)
     return "".join(out)
 
 
+def section_id(title):
+    return "about-" + re.sub(r"[^a-z0-9]+", "-", title.lower()).strip("-")
+
+
 def markdown_html(source):
-    """The HTML of a Markdown text in the forms above."""
+    """The HTML of a Markdown text in the forms above; its second-level
+    headings (the sections) carry ids for the contents list."""
     out, para, items, kind = [], [], [], None
 
     def flush():
@@ -61,7 +68,8 @@ def markdown_html(source):
         elif heading:
             flush()
             level = len(heading.group(1))
-            out.append("<h%d>%s</h%d>" % (level, inline(heading.group(2)), level))
+            anchor = ' id="%s"' % section_id(heading.group(2)) if level == 2 else ""
+            out.append("<h%d%s>%s</h%d>" % (level, anchor, inline(heading.group(2)), level))
         elif item and not para:
             list_kind = "ul" if item.group(1) else "ol"
             if items and list_kind != kind:
@@ -89,13 +97,24 @@ def maskable(plain, out):
                            "-strip", out])
 
 
+def contents(source):
+    """The contents list: a link to each section of the text."""
+    titles = [m.group(1) for m in re.finditer(r"^##\s+(.*?)\s*#*\s*$", source, re.M)]
+    return "<ul>%s</ul>" % "".join('<li><a href="#%s">%s</a></li>' % (section_id(t), inline(t)) for t in titles) \
+        if titles else ""
+
+
 def page(about):
     text = open(os.path.join(ROOT, "web", "halvex.html"), encoding="utf-8").read()
-    slot = '<div id="about-text"></div>'
-    if text.count(slot) != 1:
-        sys.exit("web-site.py: %r not found once in web/halvex.html" % slot)
-    body = markdown_html(open(about, encoding="utf-8").read()) if about else ""
-    return text.replace(slot, '<div id="about-text">\n%s\n</div>' % body if body else slot)
+    slots = {'<div id="about-text"></div>': markdown_html,
+             '<nav id="about-contents" aria-label="Contents"></nav>': contents}
+    source = open(about, encoding="utf-8").read() if about else ""
+    for slot, make in slots.items():
+        if text.count(slot) != 1:
+            sys.exit("web-site.py: %r not found once in web/halvex.html" % slot)
+        if source:
+            text = text.replace(slot, slot.replace("></", ">\n%s\n</" % make(source), 1))
+    return text
 
 
 def manifest(icons):

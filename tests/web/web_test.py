@@ -335,6 +335,8 @@ VIEWPORTS = [
 # A control for every key of the key table with a label, by the name
 # halvex-replay's scripts give it, and Save (Ctrl+S).
 CONTROL_KEYS = {row["name"] for row in ws.key_tables()["keys"] if row["label"]} | {"CTRL+S"}
+# The visitor's controls, shown first on a touch screen, the rest behind More.
+VISITOR = ["4", "5", "2", "3", "SPACE", "SHIFT", "PAUSE"]
 
 
 def canvas_box(g):
@@ -359,7 +361,8 @@ def whole_circle(g, where):
         radii = [r for r in seen["radii"] if r > 0]
         if len(radii) < len(seen["radii"]) - 3:
             return False
-        wide = seen["h"] * 16 <= seen["w"] * 10
+        # The fixed placement: at least 540 texels high and 16:10.
+        wide = seen["h"] * 16 <= seen["w"] * 10 and seen["h"] >= 540 * page_scale(g)
         return max(radii) <= 1.03 * min(radii) + 1 and 2.04 * max(radii) <= seen["h"] and \
             2 * min(radii) >= (0.9 if wide else 0.25) * seen["h"]
     try:
@@ -407,10 +410,12 @@ def device_views(url):
             assert {c[0] for c in controls} == CONTROL_KEYS, "%s: controls for %r" % (name, sorted(c[0] for c in controls))
             shown = [c for c in controls if c[4] > 0]
             assert hint == (name == VIEWPORTS[0][0]), "%s: the drag hint %s" % (name, "shown" if hint else "not shown")
+            for key, label, x, y, bw, bh in controls:
+                assert label, "%s: the %s control has no accessible name" % (name, key)
             if touch:
-                assert len(shown) == len(controls), "%s: controls not shown on a touch screen" % name
+                assert sorted(c[0] for c in shown) == sorted(VISITOR), "%s: on a touch screen %r shown" % (
+                    name, sorted(c[0] for c in shown))
                 for key, label, x, y, bw, bh in shown:
-                    assert label, "%s: the %s control has no accessible name" % (name, key)
                     assert bw >= 44 and bh >= 44, "%s: the %s control is %.0fx%.0f CSS px" % (name, key, bw, bh)
                     assert x >= 0 and y >= 0 and x + bw <= vw and y + bh <= vh, "%s: %s is off the screen" % (name, key)
                     assert x + bw <= left or x >= left + cw or y + bh <= top or y >= top + ch, \
@@ -464,13 +469,25 @@ def pole_faces(g):
 def beam_shape(g):
     """rms x, rms y and the 99th-percentile radius over the rms radius of the
     beam's white pixels: about 1.4 for a K-V beam (uniform in an ellipse),
-    over 2 for a Gaussian one."""
+    over 2 for a Gaussian one. Only the pixels inside the pipe count (rim-grey
+    pixels on all four sides along their row and column), wherever the
+    layout puts it."""
     return g.js("""
-        const f = __probe.latest(), cx = f.w >> 1, cy = f.h >> 1, r = Math.round(f.h * 0.45), pts = [];
-        for (let y = cy - r; y <= cy + r; y++)
-          for (let x = cx - r; x <= cx + r; x++) {
-            const p = ((f.h - 1 - y) * f.w + x) * 4;
-            if (f.px[p] > 200 && f.px[p + 1] > 200 && f.px[p + 2] > 200) pts.push([x, y]);
+        const f = __probe.latest(), pts = [], at = (x, y) => ((f.h - 1 - y) * f.w + x) * 4;
+        const rowMin = new Int32Array(f.h).fill(f.w), rowMax = new Int32Array(f.h).fill(-1);
+        const colMin = new Int32Array(f.w).fill(f.h), colMax = new Int32Array(f.w).fill(-1);
+        for (let y = 0; y < f.h; y++)
+          for (let x = 0; x < f.w; x++) {
+            const p = at(x, y);
+            if (f.px[p] !== 128 || f.px[p + 1] !== 128 || f.px[p + 2] !== 128) continue;
+            rowMin[y] = Math.min(rowMin[y], x), rowMax[y] = Math.max(rowMax[y], x);
+            colMin[x] = Math.min(colMin[x], y), colMax[x] = Math.max(colMax[x], y);
+          }
+        for (let y = 0; y < f.h; y++)
+          for (let x = rowMin[y] + 1; x < rowMax[y]; x++) {
+            const p = at(x, y);
+            if (colMin[x] < y && y < colMax[x] && f.px[p] > 200 && f.px[p + 1] > 200 && f.px[p + 2] > 200)
+              pts.push([x, y]);
           }
         if (pts.length < 200) return [0, 0, 0];
         const mx = pts.reduce((a, p) => a + p[0], 0) / pts.length, my = pts.reduce((a, p) => a + p[1], 0) / pts.length;
@@ -482,26 +499,35 @@ def beam_shape(g):
 
 
 class Fingers:
-    """Fingers on the touch screen, each on a control found by its data-key."""
+    """Fingers on the touch screen, each on a control found by its data-key;
+    a control behind More is pressed with More open, closed again as the
+    finger lifts, so the game box is as large as before."""
 
     def __init__(self, g):
-        self.g, self.down = g, {}
+        self.g, self.down, self.opened = g, {}, set()
 
-    def centre(self, key):
-        return self.g.js("const r = document.querySelector('button[data-key=\"' + arguments[0] + '\"]')"
-                         ".getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2]", key)
+    def centre(self, finger, key):
+        find = "const b = document.querySelector('button[data-key=\"' + arguments[0] + '\"]'), r = b.getBoundingClientRect();"
+        if not self.g.js(find + "return r.width > 0", key):
+            self.g.js("document.getElementById('more').click()")
+            ws.wait_until(lambda: self.g.js(find + "return r.width > 0", key), "the %s control after More" % key)
+            self.opened.add(finger)
+        return self.g.js(find + "return [r.left + r.width / 2, r.top + r.height / 2]", key)
 
     def send(self, kind):
         points = [{"x": x, "y": y, "id": i} for i, (x, y) in self.down.items()]
         self.g.d.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": kind, "touchPoints": points})
 
     def press(self, finger, key):
-        self.down[finger] = self.centre(key)
+        self.down[finger] = self.centre(finger, key)
         self.send("touchStart")
 
     def lift(self, finger):
         del self.down[finger]
         self.send("touchEnd")
+        if finger in self.opened:
+            self.opened.discard(finger)
+            self.g.js("document.getElementById('more').click()")
 
     def tap(self, key):
         self.press(9, key)
