@@ -2,7 +2,8 @@
 """Puts the site together in the browser build's folder, beside the halvex.js
 and halvex.wasm the build wrote there, from the one list of the site's files
 (web/halvex-site.json): the page's files from web/, with the About panel's
-text (converted from Markdown) in halvex.html and the icons' entries in the
+text (converted from Markdown) and the game's caption, goal and key list
+(read from the program's sources) in halvex.html and the icons' entries in the
 manifest; the icons from packaging/icons, the maskable one made from the
 largest (its art shrunk into the safe zone, the circle of 80 % of the icon's
 width that every launcher's mask keeps); and the service worker, which reads
@@ -104,16 +105,41 @@ def contents(source):
         if titles else ""
 
 
+def c_string(path, name):
+    """The text of the program's string constant name in the source file path:
+    its literals joined, their escapes read."""
+    source = open(os.path.join(ROOT, path), encoding="utf-8").read()
+    found = re.search(r'const char %s\[\] =\s*((?:"(?:[^"\\]|\\.)*"\s*)+);' % name, source)
+    if not found:
+        sys.exit("web-site.py: no %s in %s" % (name, path))
+    literals = "".join(re.findall(r'"((?:[^"\\]|\\.)*)"', found.group(1)))
+    return literals.encode("latin-1", "backslashreplace").decode("unicode_escape").encode("latin-1").decode("utf-8")
+
+
+def game_texts():
+    """The page's own copy of what the game draws on a desktop, for phones and
+    tablets: the caption, the goal (a paragraph for each of its own) and the
+    key list as it stands."""
+    goal = c_string("app/views/game_caption.cpp", "game_goal_text")
+    return {
+        '<h1 id="page-heading"></h1>': html.escape(c_string("app/views/game_caption.cpp", "game_caption_text")),
+        '<div id="goal-text"></div>': "".join("<p>%s</p>" % html.escape(" ".join(p.split("\n")))
+                                              for p in goal.split("\n\n")),
+        '<pre id="keys-text"></pre>': html.escape(c_string("app/views/help_screen.cpp", "help_key_list")),
+    }
+
+
 def page(about):
     text = open(os.path.join(ROOT, "web", "halvex.html"), encoding="utf-8").read()
-    slots = {'<div id="about-text"></div>': markdown_html,
-             '<nav id="about-contents" aria-label="Contents"></nav>': contents}
     source = open(about, encoding="utf-8").read() if about else ""
-    for slot, make in slots.items():
+    slots = dict(game_texts())
+    if source:
+        slots['<div id="about-text"></div>'] = "\n%s\n" % markdown_html(source)
+        slots['<nav id="about-contents" aria-label="Contents"></nav>'] = "\n%s\n" % contents(source)
+    for slot, content in slots.items():
         if text.count(slot) != 1:
             sys.exit("web-site.py: %r not found once in web/halvex.html" % slot)
-        if source:
-            text = text.replace(slot, slot.replace("></", ">\n%s\n</" % make(source), 1))
+        text = text.replace(slot, slot.replace("></", ">%s</" % content, 1))
     return text
 
 

@@ -14,10 +14,17 @@
     showControls: $('show-controls'), fullscreen: $('fullscreen'), aboutOpen: $('about-open'), about: $('about'),
     aboutClose: $('about-close'), aboutBody: $('about-body'),
     aboutText: $('about-text'), screen: $('screen'), message: $('message'),
-    report: $('report'), advice: $('advice'), again: $('again'),
+    report: $('report'), advice: $('advice'), again: $('again'), pageText: $('page-text'), goal: $('goal'),
+    keysPanel: $('keys-panel'), keysClose: $('keys-close'),
   };
   const touchDevice = matchMedia('(pointer: coarse)').matches || navigator.maxTouchPoints > 0;
   const kiosk = kioskArguments();
+  // A phone or a tablet: a touch screen whose window is smaller than 540 CSS
+  // px high or narrower than 16:10. There the page shows the caption, the
+  // goal and the key list in its own text, and tells the program so, which
+  // leaves them out of its picture and gives the pipe the room.
+  const pageTexts = touchDevice && !!$('page-heading').textContent &&
+    !(innerHeight >= 540 && innerWidth * 10 >= innerHeight * 16);
   // What the program printed, for the end screen.
   const output = [];
 
@@ -159,9 +166,9 @@
   const cellsIn = (length) => Math.max(0, Math.floor((length - 2 * EDGE + GAP) / PITCH));
   const columnsWidth = (columns) => (columns ? columns * PITCH - GAP + 2 * EDGE : 0);
 
-  function planLayout(w, h, cells, textHeight) {
+  function planLayout(w, h, cells, textHeight, tallest = 4 / 3) {
     const upright = w < h;
-    for (let gh = Math.min(h, Math.floor(upright ? w * 4 / 3 : w * 3 / 4)); gh > 0; gh--) {
+    for (let gh = Math.min(h, Math.floor(upright ? w * tallest : w * 3 / 4)); gh > 0; gh--) {
       const least = upright ? w : Math.ceil(gh * 4 / 3);
       for (let columns = 0; columns <= cellsIn(w) && columnsWidth(columns) <= w - least; columns++) {
         const gw = w - columnsWidth(columns), text = textHeight(gw);
@@ -174,8 +181,10 @@
 
   // The visitor's controls on a touch screen: a band across the stage's foot,
   // in as few rows as keep each control at least VISITOR_SIZE CSS px and wide
-  // enough for its label on one line, the rows as even as they can be.
-  const VISITOR_SIZE = 56, LABEL_PADDING = 4;
+  // enough for its label on one line, the rows as even as they can be; each
+  // row's spare width shared out evenly. Returns the band's height and each
+  // control's box in it.
+  const VISITOR_SIZE = 56, LABEL_PADDING = 2;
   const measuring = document.createElement('canvas').getContext('2d');
   const labelWidth = (b) => {
     measuring.font = getComputedStyle(b).font;
@@ -183,14 +192,29 @@
   };
 
   function visitorBand(w, buttons) {
-    if (!buttons.length) return {across: 0, width: 0, height: 0};
-    const least = Math.max(VISITOR_SIZE, ...buttons.map(labelWidth));
-    const widthFor = (across) => Math.floor((w - 2 * EDGE - (across - 1) * GAP) / across);
-    let across = buttons.length;
-    while (across > 1 && widthFor(across) < least) across--;
-    const rows = Math.ceil(buttons.length / across);
-    across = Math.ceil(buttons.length / rows);
-    return {across: across, width: widthFor(across), height: rows * (VISITOR_SIZE + GAP) - GAP + 2 * EDGE};
+    if (!buttons.length) return {height: 0, boxes: []};
+    const least = buttons.map((b) => Math.max(VISITOR_SIZE, labelWidth(b)));
+    const room = w - 2 * EDGE;
+    const rowsOf = (count) => {
+      const across = Math.ceil(buttons.length / count), rows = [];
+      for (let i = 0; i < buttons.length; i += across) rows.push([i, Math.min(i + across, buttons.length)]);
+      return rows;
+    };
+    const fits = ([from, to]) => least.slice(from, to).reduce((a, v) => a + v, 0) + (to - from - 1) * GAP <= room;
+    let rows = rowsOf(1);
+    for (let count = 1; count <= buttons.length && !rows.every(fits); count++) rows = rowsOf(count);
+    const boxes = [];
+    rows.forEach(([from, to], row) => {
+      const widths = least.slice(from, to), spare = Math.max(0, room - (to - from - 1) * GAP -
+        widths.reduce((a, v) => a + v, 0));
+      let x = EDGE;
+      widths.forEach((width) => {
+        const wide = Math.floor(width + spare / widths.length);
+        boxes.push([x, EDGE + row * (VISITOR_SIZE + GAP), wide]);
+        x += wide + GAP;
+      });
+    });
+    return {height: rows.length * (VISITOR_SIZE + GAP) - GAP + 2 * EDGE, boxes: boxes};
   }
 
   function place(element, left, top, width, height) {
@@ -210,11 +234,36 @@
     const cells = controls ? [...(touchDevice ? [] : ui.visitor.children), ...(rest ? ui.holds.children : []),
       ...(rest ? ui.taps.children : []), ...ui.corner.children].filter(shown) : [];
     const band = (across) => visitorBand(across, visitors).height;
+    // The stage less the visitor's band and the page's own text: above the
+    // game upright, beside it sideways; the game's area is what is left.
+    ui.pageText.hidden = !pageTexts;
+    // The hint and a notice over the page's text, at its width: their height.
+    const over = (width) => [ui.dragHint, ui.notice].reduce((height, e) => {
+      e.style.maxWidth = width - 8 + 'px';
+      return height + (e.offsetHeight && e.offsetHeight + 4);
+    }, 4);
+    const area = (across, down) => {
+      const rest = {x: 0, y: 0, w: across, h: down - band(across)};
+      if (!pageTexts) return rest;
+      // Upright, the open goal takes at most a quarter of the height (the rest
+      // scrolls), so a small phone's game box is not squeezed to nothing.
+      if (across < down) {
+        ui.pageText.style.width = across + 'px';
+        ui.pageText.style.height = '';
+        ui.pageText.style.maxHeight = Math.floor(0.25 * down) + 'px';
+        const text = Math.max(ui.pageText.offsetHeight, over(across));
+        return {x: 0, y: text, w: across, h: rest.h - text, text: [0, 0, across, text]};
+      }
+      const side = Math.min(280, Math.max(160, Math.floor(across / 4)));
+      ui.pageText.style.maxHeight = '';
+      return {x: side, y: 0, w: across - side, h: rest.h, text: [0, 0, side, rest.h]};
+    };
     ui.keysLine.hidden = !(controls && touchDevice && ui.keysLine.textContent);
     // The lines under the box, at the box's width: on a touch screen the drag
     // hint and the notices among them while they show, so that they never lie
-    // over a control or over the game's own Reset.
-    const said = touchDevice ? [ui.dragHint, ui.notice] : [];
+    // over a control or over the game's own Reset; where the page shows the
+    // game's texts, over those instead, and the box keeps its size.
+    const said = touchDevice && !pageTexts ? [ui.dragHint, ui.notice] : [];
     const showing = () => [ui.turn, ui.keysLine, ...said].filter((e) => shown(e) &&
       getComputedStyle(e).display !== 'none');
     const size = (line, width) => {
@@ -234,34 +283,50 @@
     // The pipe can be no wider than the box's shorter side: an upright
     // device is asked to turn sideways only where that side would be longer.
     const shorter = (b) => Math.min(b.w, b.h);
-    const plan = (across, down) => planLayout(across, down - band(across), cells.length, lines(false));
+    // Where the page shows the texts, an upright box may be as tall as it
+    // likes: the readouts go over the pipe, which takes the whole width.
+    const tallest = pageTexts ? Infinity : 4 / 3;
+    const plan = (across, down) => {
+      const a = area(across, down);
+      return planLayout(a.w, a.h, cells.length, lines(false), tallest);
+    };
     const turn = w < h && shorter(plan(h, w)) > shorter(plan(w, h));
-    const box = planLayout(w, h - band(w), cells.length, lines(turn));
+    const a = area(w, h);
+    if (a.text) {
+      place(ui.pageText, ...a.text);
+      let top = a.text[1] + 4;
+      over(a.text[2]);
+      for (const element of [ui.dragHint, ui.notice]) {
+        element.style.left = a.text[0] + a.text[2] / 2 + 'px';
+        element.style.top = top + 'px';
+        top += element.offsetHeight && element.offsetHeight + 4;
+      }
+    }
+    const box = planLayout(a.w, a.h, cells.length, lines(turn), tallest);
     ui.turn.hidden = !turn;
-    place(ui.game, 0, 0, box.w, box.h);
-    let y = box.h + 2;
+    place(ui.game, a.x, a.y, box.w, box.h);
+    let y = a.y + box.h + 2;
     for (const line of showing()) {
       if (said.includes(line)) {
-        line.style.left = box.w / 2 + 'px';
+        line.style.left = a.x + box.w / 2 + 'px';
         line.style.top = y + 'px';
       } else {
-        place(line, 0, y, box.w);
+        place(line, a.x, y, box.w);
       }
       y += size(line, box.w);
     }
-    const right = cellsIn(h - band(w)), below = cellsIn(box.w);
+    const right = cellsIn(a.h), below = cellsIn(box.w);
     cells.forEach((b, i) => {
       const beside = i < box.columns * right;
       const k = beside ? i : i - box.columns * right, across = beside ? box.columns : below;
-      const x = (beside ? box.w : 0) + EDGE + (k % across) * PITCH;
-      place(b, x, (beside ? 0 : box.h + box.text) + EDGE + Math.floor(k / across) * PITCH, PITCH - GAP,
+      const x = a.x + (beside ? box.w : 0) + EDGE + (k % across) * PITCH;
+      place(b, x, a.y + (beside ? 0 : box.h + box.text) + EDGE + Math.floor(k / across) * PITCH, PITCH - GAP,
         PITCH - GAP);
     });
     const v = visitorBand(w, visitors);
     visitors.forEach((b, i) => {
-      const row = Math.floor(i / v.across), inRow = Math.min(v.across, visitors.length - row * v.across);
-      const x = EDGE + (v.across - inRow) * (v.width + GAP) / 2 + (i % v.across) * (v.width + GAP);
-      place(b, Math.round(x), h - v.height + EDGE + row * (VISITOR_SIZE + GAP), v.width, VISITOR_SIZE);
+      const [x, y, width] = v.boxes[i];
+      place(b, x, h - v.height + y, width, VISITOR_SIZE);
     });
     document.body.classList.toggle('corner-in-grid', cells.length > 0);
     lastBox = box;
@@ -421,6 +486,59 @@
     }
   }
 
+  // ---- the page's own texts ---------------------------------------------------
+  // The goal folds to one line once the visitor first squeezes the beam (a
+  // quadrupole key, a control of one, or a drag on the game), and with a
+  // tap; a tap opens it again. Each time the game box takes the room it leaves.
+  function goalText() {
+    if (!pageTexts) return;
+    const fold = (folded) => {
+      ui.goal.classList.toggle('folded', folded);
+      ui.goal.setAttribute('aria-expanded', !folded);
+      layout();
+    };
+    let squeezed = false;
+    const first = () => {
+      if (squeezed) return;
+      squeezed = true;
+      fold(true);
+    };
+    ui.goal.addEventListener('click', () => {
+      squeezed = true;
+      fold(!ui.goal.classList.contains('folded'));
+      ui.canvas.focus();
+    });
+    window.addEventListener('keydown', (e) => {
+      if (['Digit4', 'Digit5', 'ArrowLeft', 'ArrowRight'].includes(e.code)) first();
+    });
+    ui.canvas.addEventListener('pointermove', (e) => {
+      if (e.buttons) first();
+    });
+  }
+
+  // F1 and the Keys control open the key list as a panel of the page where
+  // it shows the game's texts; Space, Escape and its Close button close it,
+  // as they leave the game's own page. It takes every key press while open.
+  function keysPanel() {
+    if (!pageTexts) return;
+    const close = () => {
+      ui.keysPanel.hidden = true;
+      ui.canvas.focus();
+    };
+    ui.keysClose.addEventListener('click', close);
+    window.addEventListener('keydown', (e) => {
+      if (ui.keysPanel.hidden && e.code !== 'F1') return;
+      e.stopImmediatePropagation();
+      e.preventDefault();
+      if (ui.keysPanel.hidden) {
+        ui.keysPanel.hidden = false;
+        ui.keysClose.focus();
+      } else if (e.code === 'Space' || e.code === 'Escape') {
+        close();
+      }
+    }, true);
+  }
+
   // ---- kiosk mode -------------------------------------------------------------
   // ?kiosk or ?kiosk=SECONDS in the address: the program's own --kiosk
   // argument, as given.
@@ -442,6 +560,7 @@
     ui.screen.hidden = false;
     ui.stage.hidden = true;
     ui.about.hidden = true;
+    ui.keysPanel.hidden = true;
     if (document.fullscreenElement) document.exitFullscreen();
     ui.message.textContent = text;
     ui.report.textContent = details;
@@ -512,6 +631,7 @@
     window.Module = {
       canvas: ui.canvas,
       arguments: kiosk,
+      pageShowsTexts: pageTexts,
       print: (text) => { output.push(text); console.log(text); },
       printErr: (text) => { output.push(text); console.warn(text); },
       onRuntimeInitialized: () => { started = true; ui.screen.hidden = true; ui.canvas.focus(); },
@@ -536,6 +656,8 @@
   controlsSwitch();
   cornerButtons();
   aboutPanel();
+  keysPanel();
+  goalText();
   lostGraphics();
   new ResizeObserver(layout).observe(ui.stage);
   layout();

@@ -7,6 +7,8 @@
 #include "app/views/layout.h"
 #include "support/bitmapfonts/bitmapfonts.h"
 
+const char game_caption_text[] = "Particle Beam Focussing Game";
+
 const char game_goal_text[] =
     "Goal: to make the beam as small\nas possible to create collisions.\n\n"
     "The left/right arrow keys apply\n'quadrupole' magnets to change\nthe beam shape.\n\n"
@@ -15,9 +17,10 @@ const char game_goal_text[] =
 
 void draw_game_caption() {
     const screen_layout& layout = current_layout();
+    if (layout.page_texts) return;
     select_font("captionfont");
     begin_text();
-    draw_text(layout.caption.x, layout.caption.y, "Particle Beam Focussing Game", 0xFFFFFF);
+    draw_text(layout.caption.x, layout.caption.y, game_caption_text, 0xFFFFFF);
     draw_text(layout.goal.x, layout.goal.y, {layout.goal_text, std::strlen(layout.goal_text) + 1}, 0x80C080);
     end_text();
     select_default_font();

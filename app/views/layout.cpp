@@ -16,6 +16,7 @@
 #include "app/views/readouts.h"
 #include "support/bitmapfonts/bitmapfonts.h"
 #include "support/bitmapfonts/font_registry.h"
+#include "support/gfx_opengl/services.h"
 #include "support/gfx_opengl/window.h"
 
 namespace {
@@ -323,6 +324,7 @@ void compact_layout(screen_layout* L, int width, int height) {
     drop_blank_lines(game_goal_text, tight_goal, sizeof tight_goal);
     bool placed = false;
     for (const char* goal : {game_goal_text, static_cast<const char*>(tight_goal)}) {
+        if (L->page_texts) break;
         if (beside >= caption_width) {
             wrap_text(goal, beside, L->goal_text, layout_text_size);
             const float bottom = goal_top + (count_lines(L->goal_text) - 1) * line_step() + caption_height;
@@ -348,11 +350,13 @@ void compact_layout(screen_layout* L, int width, int height) {
     // The column at the top right where the caption and goal leave room
     // beside it, else under them.
     const float goal_bottom = placed ? goal_top + count_lines(L->goal_text) * line_step() : caption_height;
-    const bool side_by_side = std::max(caption_width, goal_width) + gap + column_width <= W;
+    const bool side_by_side = L->page_texts || std::max(caption_width, goal_width) + gap + column_width <= W;
     L->caption = {0, 0};
     L->goal = {0, static_cast<float>(2 * current_line_height)};
-    add_text_boxes(&boxes, 0, 0, "Particle Beam Focussing Game");
-    add_text_boxes(&boxes, L->goal.x, L->goal.y, L->goal_text);
+    if (!L->page_texts) {
+        add_text_boxes(&boxes, 0, 0, "Particle Beam Focussing Game");
+        add_text_boxes(&boxes, L->goal.x, L->goal.y, L->goal_text);
+    }
 
     const float top = side_by_side ? 0 : std::floor(goal_bottom + gap);
     L->right_x = std::floor(std::max(0.0f, W - column_width));
@@ -372,6 +376,10 @@ void compact_layout(screen_layout* L, int width, int height) {
     boxes.add(0, L->hint.y, hint_width, H);
 
     clear_disc(boxes, width, height, H, -1, &L->beam_x, &L->beam_y, &L->beam_radius);
+    // Where the page shows the texts the pipe may fill the screen's short
+    // side, a margin of 2 % of it left on each side.
+    const int page_radius = static_cast<int>(0.48 * std::min(W, H));
+    if (L->page_texts) L->beam_radius = std::min(L->beam_radius, page_radius);
 
     // The statistics between the graphs, or where nearest to there they
     // overlap no other text and stay on the screen.
@@ -384,9 +392,16 @@ void compact_layout(screen_layout* L, int width, int height) {
     boxes.add(s.x0, s.y0, s.x0 + statistics_width, s.y0 + statistics_height);
     // With the panel the beam keeps its column and shrinks or moves to clear
     // the statistics too; the graphs' points may cross it, as they do the
-    // fixed placement's beam.
-    int column = L->beam_x;
-    clear_disc(boxes, width, height, H, L->beam_x, &column, &L->panel_beam_y, &L->panel_beam_radius);
+    // fixed placement's beam, except where the page shows the texts: there
+    // the graphs' quarters are kept clear as well and the beam may move anywhere.
+    L->panel_beam_x = L->beam_x;
+    if (L->page_texts) {
+        boxes.add(0, H / 2, std::floor(W / 3), H);
+        boxes.add(std::floor(2 * W / 3), H / 2, W, H);
+    }
+    clear_disc(boxes, width, height, H, L->page_texts ? -1 : L->beam_x, &L->panel_beam_x, &L->panel_beam_y,
+               &L->panel_beam_radius);
+    if (L->page_texts) L->panel_beam_radius = std::min(L->panel_beam_radius, page_radius);
 
     select_default_font();
     compact_help(&L->help, width, height);
@@ -400,7 +415,8 @@ void make_layout(screen_layout* out, int width, int height) {
     const int line_height = current_line_height;
     out->width = width;
     out->height = height;
-    out->compact = !fixed_placement_fits(width, height);
+    out->page_texts = page_shows_texts();
+    out->compact = out->page_texts || !fixed_placement_fits(width, height);
     if (out->compact)
         compact_layout(out, width, height);
     else
@@ -430,7 +446,7 @@ void place_beam_view(bool phase_space_panel) {
     // The radius given is the wall's outer edge, 2 % beyond the aperture.
     const int radius = phase_space_panel ? L.panel_beam_radius : L.beam_radius;
     view_scale = radius / 1.02 / aperture_radius;
-    view_centre_x = L.beam_x;
+    view_centre_x = phase_space_panel ? L.panel_beam_x : L.beam_x;
     view_centre_y = phase_space_panel ? L.panel_beam_y : L.beam_y;
 }
 

@@ -43,6 +43,11 @@ struct help_layout {
 struct screen_layout {
     int width = -1, height = -1;  // the size it was made for; none yet
     bool compact;
+    // The page around the program shows the caption, the goal and the key
+    // list (a browser on a phone or a tablet): the compact placement leaves
+    // them out, puts the column at the top right and gives the pipe the rest,
+    // and the phase-space graphs a place of their own beside it.
+    bool page_texts;
     text_place caption, goal;
     char goal_text[layout_text_size];  // the goal, wrapped where the screen needs it
     text_place mode_label, bend_label;
@@ -57,7 +62,7 @@ struct screen_layout {
     // Compact placement only: the beam view's centre and radius in pixels
     // (the pipe's wall included), without and with the phase-space panel.
     int beam_x, beam_y, beam_radius;
-    int panel_beam_y, panel_beam_radius;
+    int panel_beam_x, panel_beam_y, panel_beam_radius;
     help_layout help;
 };
 

@@ -103,6 +103,13 @@ CORNER = {"more", "show-controls", "fullscreen", "about-open"}
 ALL_CONTROLS = {row["name"] for row in ws.key_tables()["keys"] if row["label"]} | {"CTRL+S"} | CORNER
 
 
+# Rows where the readouts' column, over the pipe upright and beside it
+# sideways, still leaves the pipe less than 90 % of the game box's short side:
+# there the pipe's share is printed, not held to 90 %.
+SHORT_PIPE = {"narrow phone", "small phone portrait", "small phone landscape", "folded phone", "near-square window",
+              "small upright window"}
+
+
 def check_controls(name, seen):
     """Every control shown is hit at its centre, at least 44 CSS px, on the
     screen, its label inside it, off the game and off every other control."""
@@ -121,6 +128,89 @@ def check_controls(name, seen):
     return {c["name"] for c in controls}
 
 
+# The page's own caption and goal, their font sizes, and whether the goal is folded.
+PAGE_TEXT = """
+const box = (e) => { const r = e.getBoundingClientRect(); return [r.left, r.top, r.width, r.height]; };
+const heading = document.getElementById('page-heading'), goal = document.getElementById('goal');
+const size = (e) => parseFloat(getComputedStyle(e).fontSize);
+return {shown: !document.getElementById('page-text').hidden && heading.offsetWidth > 0, heading: box(heading),
+        goal: box(goal), area: box(document.getElementById('page-text')), fonts: [size(heading), ...Array.from(goal.querySelectorAll('p')).map(size)],
+        folded: goal.classList.contains('folded'), game: box(document.getElementById('game')),
+        line: getComputedStyle(document.getElementById('goal-short')).display !== 'none'};
+"""
+
+# Pixels in the pipe's disc (a little inside the rim the rays found) in a
+# colour of the game's texts: the readouts, the luminosity, peak, loss and
+# Reset, the mode labels, the hint.
+TEXT_IN_PIPE = """
+const rim = __device.rim(), f = __probe.latest(), radii = rim.radii.filter((r) => r > 0);
+const colours = new Set([0x00FF00, 0x008000, 0x808000, 0xC0C000, 0xFFF000, 0xFFFF80, 0x0000FF, 0xFF0000,
+                         0x800000, 0x00FFFF, 0x808080]);
+const r = Math.min(...radii) - 3;
+let n = 0;
+for (let y = Math.max(0, rim.cy - r); y <= Math.min(f.h - 1, rim.cy + r); y++)
+  for (let x = Math.max(0, rim.cx - r); x <= Math.min(f.w - 1, rim.cx + r); x++) {
+    if ((x - rim.cx) ** 2 + (y - rim.cy) ** 2 > r * r) continue;
+    const p = ((f.h - 1 - y) * f.w + x) * 4;
+    if (colours.has((f.px[p] << 16) | (f.px[p + 1] << 8) | f.px[p + 2])) n++;
+  }
+return {n: n, diameter: 2 * radii.reduce((a, v) => a + v, 0) / radii.length, w: f.w, h: f.h, whole: radii.length};
+"""
+
+
+def key_list_words():
+    """The key list as the program's source writes it."""
+    text = open(os.path.join(SOURCE, "app", "views", "help_screen.cpp"), encoding="utf-8").read()
+    body = re.search(r"const char help_key_list\[\] =(.*?);", text, re.S).group(1)
+    return "".join(re.findall(r'"((?:[^"\\]|\\.)*)"', body)).replace("\\n", "\n").replace("\\'", "'")
+
+
+def page_texts(driver, name, width, height):
+    """The caption and goal in the page's text, at least 14 CSS px and off the
+    game; the goal folding at the first squeeze and opening and folding with
+    a tap; then the pipe filling the box's short side with no game text in
+    it, and the key list as a panel of the page that Space closes. Returns
+    the pipe's diameter over the short side."""
+    seen = driver.execute_script(PAGE_TEXT)
+    assert seen["shown"], "%s: the page shows no caption" % name
+    assert min(seen["fonts"]) >= 14, "%s: the page's texts are %r CSS px" % (name, seen["fonts"])
+    # The heading and the goal scroll inside the page's text: that box is off the game.
+    assert not meet(seen["area"], seen["game"]), "%s: the page's text %r lies over the game %r" % (
+        name, seen["area"], seen["game"])
+    ws.key(driver, "keyDown", "Digit4", "4", 0x34)
+    ws.key(driver, "keyUp", "Digit4", "4", 0x34)
+    folded = ws.wait_until(lambda: (lambda t: t if t["folded"] else None)(driver.execute_script(PAGE_TEXT)),
+                           name + ": the goal to fold once the beam is squeezed")
+    assert folded["line"] and folded["goal"][3] < seen["goal"][3], "%s: the folded goal %r" % (name, folded)
+    for fold in (False, True):
+        x, y, w, h = driver.execute_script(PAGE_TEXT)["goal"]
+        touch_at(driver, x + w / 2, y + min(h, 30) / 2)
+        ws.wait_until(lambda: driver.execute_script(PAGE_TEXT)["folded"] == fold, "%s: a tap to %s the goal" % (
+            name, "fold" if fold else "open"))
+    g = wt.Game(driver)
+    g.js(wt.DEVICE_PROBES)
+    g.js("__halvex.keep = 1")
+    box = settled(driver)["game"]
+
+    def pipe():
+        p = g.js("return __probe.latest() && __probe.latest().w === Module.canvas.width && "
+                 "__probe.latest().h === Module.canvas.height && (%s)()" % ("() => {" + TEXT_IN_PIPE + "}"))
+        return p if p and p["whole"] >= 69 else None
+    found = ws.wait_until(pipe, name + ": the pipe, whole, in a frame of the box's size")
+    assert found["n"] == 0, "%s: %d pixels of game text inside the pipe" % (name, found["n"])
+    share = found["diameter"] / min(found["w"], found["h"])
+    ws.key(driver, "keyDown", "F1", "F1", 0x70)
+    ws.key(driver, "keyUp", "F1", "F1", 0x70)
+    panel = "const p = document.getElementById('keys-panel'); return p.hidden ? null : " \
+            "document.getElementById('keys-text').textContent"
+    words = ws.wait_until(lambda: driver.execute_script(panel), name + ": the key list panel after F1")
+    assert words == key_list_words(), "%s: the key list panel says %r" % (name, words)
+    ws.key(driver, "keyDown", "Space", " ", 0x20)
+    ws.key(driver, "keyUp", "Space", " ", 0x20)
+    ws.wait_until(lambda: driver.execute_script(panel) is None, name + ": Space to close the key list")
+    return share, box
+
+
 def tap_control(driver, seen, name):
     x, y, w, h = next(c["box"] for c in seen["controls"] if c["name"] == name)
     touch_at(driver, x + w / 2, y + h / 2)
@@ -136,6 +226,11 @@ def touch_viewports(url):
             before = first_visit(driver, url, width, height, ratio)
             seen = settled(driver)
             vw, vh = seen["viewport"]
+            share, box = page_texts(driver, name, width, height)
+            figures = "the pipe %.0f %% of the %.0fx%.0f box's short side; " % (100 * share, box[2], box[3])
+            if name not in SHORT_PIPE:
+                assert share >= 0.9, "%s: the pipe is %.0f %% of the box's short side" % (name, 100 * share)
+            seen = settled(driver)
             assert check_controls(name, seen) - {"fullscreen"} == set(VISITOR) | CORNER - {"fullscreen"}, \
                 "%s: before More, %r" % (name, [c["name"] for c in seen["controls"]])
             visitor = [c for c in seen["controls"] if c["name"] in VISITOR]
@@ -181,10 +276,11 @@ def touch_viewports(url):
             hidden = tap_control(driver, more, "show-controls")
             assert not [c["name"] for c in hidden["controls"] if c["name"] not in CORNER - {"more"}], \
                 "%s: controls left after Controls hid them: %r" % (name, [c["name"] for c in hidden["controls"]])
-            print("%s (%dx%d at %g): the visitor's 7 controls at least %.0fx%.0f CSS px, %d after More, each hit "
-                  "at its centre, none over another, none after Controls; game box %.0fx%.0f (turned %.0fx%.0f), "
+            print("%s (%dx%d at %g): %sthe visitor's 7 controls at least %.0fx%.0f CSS px, %d after More, each "
+                  "hit at its centre, none over another, none after Controls; game box %.0fx%.0f (turned %.0fx%.0f), "
                   "turn line %s; hint %.0fx%.0f" % (
-                      name, width, height, ratio, size[0], size[1], len(more["controls"]), gw, gh, turned["game"][2],
+                      name, width, height, ratio, figures, size[0], size[1], len(more["controls"]), gw, gh,
+                      turned["game"][2],
                       turned["game"][3], "shown" if seen["turn"] else "not shown", hint[2], hint[3]))
             wt.no_console_errors(driver, name)
 

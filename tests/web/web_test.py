@@ -292,7 +292,7 @@ window.__device = {
       cx = nx;
       cy = ny;
     }
-    return {w: f.w, h: f.h, radii: radii};
+    return {w: f.w, h: f.h, radii: radii, cx: cx, cy: cy};
   },
   caption: () => {
     const f = __probe.latest(), w = Math.min((f.w >> 1) - 8, 480);
@@ -398,10 +398,16 @@ def device_views(url):
             assert left >= 0 and top >= 0 and left + cw <= vw + 0.5 and top + ch <= vh + 0.5, \
                 "%s: the canvas %r lies outside the %dx%d viewport" % (name, (left, top, cw, ch), vw, vh)
             assert abs(cw / ch - w / h) < 0.01, "%s: a %dx%d drawable shown in a %.0fx%.0f box" % (name, w, h, cw, ch)
-            first, last = g.js("return __device.caption()")
-            caption = (last - first + 1) * ch / h
-            portrait = height > width
-            assert caption >= (9.5 if portrait else 13.5), "%s: the caption is %.1f CSS px tall" % (name, caption)
+            # The caption: the page's own heading where the page shows the
+            # game's texts (a phone or a tablet), else drawn in the frame.
+            if g.js("return !!Module.pageShowsTexts"):
+                caption = g.js("return parseFloat(getComputedStyle(document.getElementById('page-heading')).fontSize)")
+                assert caption >= 14, "%s: the page's heading is %.1f CSS px" % (name, caption)
+            else:
+                first, last = g.js("return __device.caption()")
+                caption = (last - first + 1) * ch / h
+                portrait = height > width
+                assert caption >= (9.5 if portrait else 13.5), "%s: the caption is %.1f CSS px tall" % (name, caption)
             assert g.js("return __device.rightEdge()") == 0, "%s: a text runs off the frame's right edge" % name
             controls = g.js("""return Array.from(document.querySelectorAll('button[data-key]')).map((b) => {
                 const r = b.getBoundingClientRect();
@@ -446,14 +452,18 @@ def rotations(url):
         for name, width, height, ratio, touch in [VIEWPORTS[0], VIEWPORTS[1], VIEWPORTS[2], VIEWPORTS[5], VIEWPORTS[3]]:
             ws.emulate(driver, width, height, ratio, mobile=touch, touch=touch)
             whole_circle(g, "after turning or resizing to the " + name)
-        # The help page up while the phone turns: drawn again at the new size.
-        ws.emulate(driver, 844, 390, 3, mobile=True, touch=True)
+        # The help page up while the phone turns: drawn again at the new size
+        # (the game's own page: a page opened with no touch screen).
+        ws.emulate(driver, 844, 390, 3, mobile=True, touch=False)
+        ws.open_game(driver, url)
+        g.js(DEVICE_PROBES)
+        g.js("__halvex.keep = 1")
         whole_circle(g, "back on the phone in landscape")
         g.down("f1")
         g.until("count(0x00FFFF, 100, 110, 500, 400)", lambda v: v > 200, "the help page")
         g.up("f1")
         landscape = g.js("return Module.canvas.height")
-        ws.emulate(driver, 390, 844, 3, mobile=True, touch=True)
+        ws.emulate(driver, 390, 844, 3, mobile=True, touch=False)
         g.until("[__probe.latest().h, Module.canvas.height, count(0x00FFFF, 100, 110, 500, 400)]",
                 lambda v: v[0] == v[1] != landscape and v[2] > 200, "the help page drawn again after turning the phone")
         g.tap("space")
@@ -562,7 +572,7 @@ def touch_controls(url):
     with its poles shown and letting go takes them away, 4 and 5 held by two
     fingers cancel, + doubles the speed (keypad - halves it back), the main
     row's + and - (the = key, with or without Shift) act as the keypad's,
-    Keys and Space open and leave the key list, and Save downloads a picture;
+    Keys opens the key list and Space leaves it, and Save downloads a picture;
     after Tab the keyboard still drives the game."""
     with ws.browser() as (driver, downloads):
         g = Game(driver)
@@ -620,15 +630,14 @@ def touch_controls(url):
             ws.wait_until(lambda: speed_text(g, lattice, k) == expected, "the speed after " + what)
         print("touch: + doubled the speed and keypad - halved it back; main-row =, Shift+= and - acted as the keypad's")
 
-        # Keys (F1) shows the key list, Space leaves it; Save (Ctrl+S) downloads the picture.
+        # Keys (F1) shows the key list, a panel of the page on a phone, which
+        # Space leaves; Save (Ctrl+S) downloads the picture.
         g.tap("i")
-        # No tap() on the help page, which presents no frames to wait for.
-        f.press(9, "F1")
-        f.lift(9)
-        g.until("count(0x00FFFF, 100, 110, 500, 400)", lambda v: v > 200, "the key list after the Keys control")
-        f.press(9, "SPACE")
-        f.lift(9)
-        g.until("count(0x00FFFF, 100, 110, 500, 400)", lambda v: v == 0, "the key list to go after the Space control")
+        f.tap("F1")
+        panel = "return !document.getElementById('keys-panel').hidden"
+        ws.wait_until(lambda: g.js(panel), "the key list after the Keys control")
+        g.tap("space")
+        ws.wait_until(lambda: not g.js(panel), "the key list to go after Space")
         f.tap("CTRL+S")
         ws.wait_until(lambda: glob.glob(os.path.join(downloads, "Halvex_[0-9]*.png")), "the picture after Save")
         print("touch: Keys showed the key list and Space left it; Save downloaded the picture")
