@@ -2,7 +2,8 @@
 """Puts the site together in the browser build's folder, beside the halvex.js
 and halvex.wasm the build wrote there, from the one list of the site's files
 (web/halvex-site.json): the page's files from web/, with the About panel's
-text (converted from Markdown) in halvex.html and the icons' entries in the
+text (converted from Markdown) and the game's caption, goal and key list
+(read from the program's sources) in halvex.html and the icons' entries in the
 manifest; the icons from packaging/icons, the maskable one made from the
 largest (its art shrunk into the safe zone, the circle of 80 % of the icon's
 width that every launcher's mask keeps); and the service worker, which reads
@@ -24,7 +25,8 @@ SAFE_ZONE = 0.8  # of the icon's width: the diameter of the circle a mask always
 # ---- Markdown ---------------------------------------------------------------
 # The forms the About text is written in: ATX headings, paragraphs, bulleted
 # and numbered lists (an item's further lines indented), *emphasis*,
-# **strong emphasis** and `inline code`. Anything else is kept as text.
+# **strong emphasis**, `inline code` and powers written 10^33 or cm^-2 (raised
+# as superscripts). Anything else is kept as text.
 
 def inline(text):
     """A paragraph's or item's text, escaped, with its emphasis and code."""
@@ -36,12 +38,18 @@ def inline(text):
         part = html.escape(part, quote=False)
         part = re.sub(r"\*\*(\S(?:.*?\S)?)\*\*", r"<strong>\1</strong>", part)
         part = re.sub(r"(?<![\w*])[*_](\S(?:.*?\S)?)[*_](?![\w*])", r"<em>\1</em>", part)
+        part = re.sub(r"\^\{?(-?\d+)\}?", r"<sup>\1</sup>", part)
         out.append(part)
     return "".join(out)
 
 
+def section_id(title):
+    return "about-" + re.sub(r"[^a-z0-9]+", "-", title.lower()).strip("-")
+
+
 def markdown_html(source):
-    """The HTML of a Markdown text in the forms above."""
+    """The HTML of a Markdown text in the forms above; its second-level
+    headings (the sections) carry ids for the contents list."""
     out, para, items, kind = [], [], [], None
 
     def flush():
@@ -61,7 +69,8 @@ def markdown_html(source):
         elif heading:
             flush()
             level = len(heading.group(1))
-            out.append("<h%d>%s</h%d>" % (level, inline(heading.group(2)), level))
+            anchor = ' id="%s"' % section_id(heading.group(2)) if level == 2 else ""
+            out.append("<h%d%s>%s</h%d>" % (level, anchor, inline(heading.group(2)), level))
         elif item and not para:
             list_kind = "ul" if item.group(1) else "ol"
             if items and list_kind != kind:
@@ -89,13 +98,49 @@ def maskable(plain, out):
                            "-strip", out])
 
 
+def contents(source):
+    """The contents list: a link to each section of the text."""
+    titles = [m.group(1) for m in re.finditer(r"^##\s+(.*?)\s*#*\s*$", source, re.M)]
+    return "<ul>%s</ul>" % "".join('<li><a href="#%s">%s</a></li>' % (section_id(t), inline(t)) for t in titles) \
+        if titles else ""
+
+
+def c_string(path, name):
+    """The text of the program's string constant name in the source file path:
+    its literals joined, their escapes read."""
+    source = open(os.path.join(ROOT, path), encoding="utf-8").read()
+    found = re.search(r'const char %s\[\] =\s*((?:"(?:[^"\\]|\\.)*"\s*)+);' % name, source)
+    if not found:
+        sys.exit("web-site.py: no %s in %s" % (name, path))
+    literals = "".join(re.findall(r'"((?:[^"\\]|\\.)*)"', found.group(1)))
+    return literals.encode("latin-1", "backslashreplace").decode("unicode_escape").encode("latin-1").decode("utf-8")
+
+
+def game_texts():
+    """The page's own copy of what the game draws on a desktop, for phones and
+    tablets: the caption, the goal (a paragraph for each of its own) and the
+    key list as it stands."""
+    goal = c_string("app/views/game_caption.cpp", "game_goal_text")
+    return {
+        '<h1 id="page-heading"></h1>': html.escape(c_string("app/views/game_caption.cpp", "game_caption_text")),
+        '<div id="goal-text"></div>': "".join("<p>%s</p>" % html.escape(" ".join(p.split("\n")))
+                                              for p in goal.split("\n\n")),
+        '<pre id="keys-text"></pre>': html.escape(c_string("app/views/help_screen.cpp", "help_key_list")),
+    }
+
+
 def page(about):
     text = open(os.path.join(ROOT, "web", "halvex.html"), encoding="utf-8").read()
-    slot = '<div id="about-text"></div>'
-    if text.count(slot) != 1:
-        sys.exit("web-site.py: %r not found once in web/halvex.html" % slot)
-    body = markdown_html(open(about, encoding="utf-8").read()) if about else ""
-    return text.replace(slot, '<div id="about-text">\n%s\n</div>' % body if body else slot)
+    source = open(about, encoding="utf-8").read() if about else ""
+    slots = dict(game_texts())
+    if source:
+        slots['<div id="about-text"></div>'] = "\n%s\n" % markdown_html(source)
+        slots['<nav id="about-contents" aria-label="Contents"></nav>'] = "\n%s\n" % contents(source)
+    for slot, content in slots.items():
+        if text.count(slot) != 1:
+            sys.exit("web-site.py: %r not found once in web/halvex.html" % slot)
+        text = text.replace(slot, slot.replace("></", ">%s</" % content, 1))
+    return text
 
 
 def manifest(icons):

@@ -9,13 +9,22 @@
   const $ = (id) => document.getElementById(id);
   const ui = {
     stage: $('stage'), game: $('game'), canvas: $('canvas'), turn: $('turn'), keysLine: $('keys-line'),
-    notice: $('notice'), holds: $('holds'), taps: $('taps'), corner: $('corner'), dragHint: $('drag-hint'),
+    notice: $('notice'), visitor: $('visitor'), holds: $('holds'), taps: $('taps'), more: $('more'),
+    corner: $('corner'), dragHint: $('drag-hint'),
     showControls: $('show-controls'), fullscreen: $('fullscreen'), aboutOpen: $('about-open'), about: $('about'),
-    aboutClose: $('about-close'), aboutText: $('about-text'), screen: $('screen'), message: $('message'),
-    report: $('report'), advice: $('advice'), again: $('again'),
+    aboutClose: $('about-close'), aboutBody: $('about-body'),
+    aboutText: $('about-text'), screen: $('screen'), message: $('message'),
+    report: $('report'), advice: $('advice'), again: $('again'), pageText: $('page-text'), goal: $('goal'),
+    keysPanel: $('keys-panel'), keysClose: $('keys-close'),
   };
   const touchDevice = matchMedia('(pointer: coarse)').matches || navigator.maxTouchPoints > 0;
   const kiosk = kioskArguments();
+  // A phone or a tablet: a touch screen whose window is smaller than 540 CSS
+  // px high or narrower than 16:10. There the page shows the caption, the
+  // goal and the key list in its own text, and tells the program so, which
+  // leaves them out of its picture and gives the pipe the room.
+  const pageTexts = touchDevice && !!$('page-heading').textContent &&
+    !(innerHeight >= 540 && innerWidth * 10 >= innerHeight * 16);
   // What the program printed, for the end screen.
   const output = [];
 
@@ -91,23 +100,33 @@
     });
   }
 
-  // One control per key with a label, in the table's order: those that act
-  // while held, then those that act once per press, then Save, the chord of
-  // Ctrl and S. Called by the program at its start with its tables.
+  // What a visitor plays with, first and large on a touch screen, in this
+  // order: the quadrupole both ways, the steering both ways, a new beam, slow
+  // motion and pause. The rest wait behind More.
+  const VISITOR_KEYS = ['4', '5', '2', '3', 'SPACE', 'SHIFT', 'PAUSE'];
+
+  // One control per key with a label: the visitor's, then in the table's
+  // order those that act while held, those that act once per press, then
+  // Save, the chord of Ctrl and S. Called by the program at its start with
+  // its tables.
   function buildControls(tables) {
     if (ui.holds.childElementCount || ui.taps.childElementCount) return;
     const byName = new Map(tables.keys.map((row) => [row.name, row]));
+    const visitors = [];
     for (const row of tables.keys.filter((r) => r.label)) {
       const b = controlButton(row.label, row.action, row.name);
       if (row.use === 'held') holdControl(b, row);
       else tapControl(b, [row]);
       // A visitor in kiosk mode has no way to end the program.
       if (row.name === 'Q') b.hidden = kiosk.length > 0;
-      (row.use === 'held' ? ui.holds : ui.taps).appendChild(b);
+      if (VISITOR_KEYS.includes(row.name)) visitors[VISITOR_KEYS.indexOf(row.name)] = b;
+      else (row.use === 'held' ? ui.holds : ui.taps).appendChild(b);
     }
+    ui.visitor.append(...visitors.filter((b) => b));
     const save = controlButton('Save', 'Save a screenshot', 'CTRL+S');
     tapControl(save, [byName.get('CTRL'), byName.get('S')]);
     ui.taps.appendChild(save);
+    if (touchDevice) nameControlsInAbout(byName);
     // The game's own texts name keys a touch screen does not have.
     const word = (name) => byName.get(name).label.split(' ')[0];
     ui.keysLine.textContent = word('F1') + ' = F1 · ' + word('SPACE') + ' = Space Bar · ' + word('LEFT') + ' ' +
@@ -117,18 +136,27 @@
 
   // Shown by themselves where the screen is touched; the Controls button
   // shows and hides them anywhere.
+  // On a touch screen the visitor's controls come alone, and More shows or
+  // hides the rest.
   function controlsSwitch() {
     document.body.classList.toggle('controls-on', touchDevice);
+    document.body.classList.toggle('touch', touchDevice);
+    ui.more.hidden = !touchDevice;
     ui.showControls.addEventListener('click', () => {
       document.body.classList.toggle('controls-on');
+      layout();
+      ui.canvas.focus();
+    });
+    ui.more.addEventListener('click', () => {
+      ui.more.setAttribute('aria-expanded', document.body.classList.toggle('more-on'));
       layout();
       ui.canvas.focus();
     });
   }
 
   // ---- where the boxes go -------------------------------------------------
-  // The game box goes at the top left, with the lines of text under it and
-  // the controls in a grid of 44 CSS px cells to its right and under the
+  // The game box goes at the top left, with the lines of text under it (on
+  // the stage) and the controls in a grid of 44 CSS px cells to its right and under the
   // lines. Of those layouts, the one with the tallest box: the program puts
   // its texts round the largest pipe the box leaves. On a screen held
   // sideways the box is at least 4:3, so the caption keeps its width; held
@@ -138,17 +166,55 @@
   const cellsIn = (length) => Math.max(0, Math.floor((length - 2 * EDGE + GAP) / PITCH));
   const columnsWidth = (columns) => (columns ? columns * PITCH - GAP + 2 * EDGE : 0);
 
-  function planLayout(w, h, cells, textHeight) {
+  function planLayout(w, h, cells, textHeight, tallest = 4 / 3) {
     const upright = w < h;
-    for (let gh = Math.min(h, Math.floor(upright ? w * 4 / 3 : w * 3 / 4)); gh > 0; gh--) {
+    for (let gh = Math.min(h, Math.floor(upright ? w * tallest : w * 3 / 4)); gh > 0; gh--) {
       const least = upright ? w : Math.ceil(gh * 4 / 3);
       for (let columns = 0; columns <= cellsIn(w) && columnsWidth(columns) <= w - least; columns++) {
         const gw = w - columnsWidth(columns), text = textHeight(gw);
-        if (columns * cellsIn(h) + cellsIn(gw) * cellsIn(h - gh - text) >= cells)
+        if (gh + text <= h && columns * cellsIn(h) + cellsIn(gw) * cellsIn(h - gh - text) >= cells)
           return {w: gw, h: gh, columns: columns, text: text};
       }
     }
     return {w: w, h: h, columns: 0, text: 0};
+  }
+
+  // The visitor's controls on a touch screen: a band across the stage's foot,
+  // in as few rows as keep each control at least VISITOR_SIZE CSS px and wide
+  // enough for its label on one line, the rows as even as they can be; each
+  // row's spare width shared out evenly. Returns the band's height and each
+  // control's box in it.
+  const VISITOR_SIZE = 56, LABEL_PADDING = 2;
+  const measuring = document.createElement('canvas').getContext('2d');
+  const labelWidth = (b) => {
+    measuring.font = getComputedStyle(b).font;
+    return Math.ceil(measuring.measureText(b.textContent).width) + LABEL_PADDING;
+  };
+
+  function visitorBand(w, buttons) {
+    if (!buttons.length) return {height: 0, boxes: []};
+    const least = buttons.map((b) => Math.max(VISITOR_SIZE, labelWidth(b)));
+    const room = w - 2 * EDGE;
+    const rowsOf = (count) => {
+      const across = Math.ceil(buttons.length / count), rows = [];
+      for (let i = 0; i < buttons.length; i += across) rows.push([i, Math.min(i + across, buttons.length)]);
+      return rows;
+    };
+    const fits = ([from, to]) => least.slice(from, to).reduce((a, v) => a + v, 0) + (to - from - 1) * GAP <= room;
+    let rows = rowsOf(1);
+    for (let count = 1; count <= buttons.length && !rows.every(fits); count++) rows = rowsOf(count);
+    const boxes = [];
+    rows.forEach(([from, to], row) => {
+      const widths = least.slice(from, to), spare = Math.max(0, room - (to - from - 1) * GAP -
+        widths.reduce((a, v) => a + v, 0));
+      let x = EDGE;
+      widths.forEach((width) => {
+        const wide = Math.floor(width + spare / widths.length);
+        boxes.push([x, EDGE + row * (VISITOR_SIZE + GAP), wide]);
+        x += wide + GAP;
+      });
+    });
+    return {height: rows.length * (VISITOR_SIZE + GAP) - GAP + 2 * EDGE, boxes: boxes};
   }
 
   function place(element, left, top, width, height) {
@@ -163,51 +229,112 @@
   function layout() {
     const w = ui.stage.clientWidth, h = ui.stage.clientHeight;
     const controls = document.body.classList.contains('controls-on');
-    const cells = controls ? [...ui.holds.children, ...ui.taps.children, ...ui.corner.children].filter(shown) : [];
+    const rest = !touchDevice || document.body.classList.contains('more-on');
+    const visitors = controls && touchDevice ? [...ui.visitor.children] : [];
+    const cells = controls ? [...(touchDevice ? [] : ui.visitor.children), ...(rest ? ui.holds.children : []),
+      ...(rest ? ui.taps.children : []), ...ui.corner.children].filter(shown) : [];
+    const band = (across) => visitorBand(across, visitors).height;
+    // The stage less the visitor's band and the page's own text: above the
+    // game upright, beside it sideways; the game's area is what is left.
+    ui.pageText.hidden = !pageTexts;
+    // The hint and a notice over the page's text, at its width: their height.
+    const over = (width) => [ui.dragHint, ui.notice].reduce((height, e) => {
+      e.style.maxWidth = width - 8 + 'px';
+      return height + (e.offsetHeight && e.offsetHeight + 4);
+    }, 4);
+    const area = (across, down) => {
+      const rest = {x: 0, y: 0, w: across, h: down - band(across)};
+      if (!pageTexts) return rest;
+      // Upright, the open goal takes at most a quarter of the height (the rest
+      // scrolls), so a small phone's game box is not squeezed to nothing.
+      if (across < down) {
+        ui.pageText.style.width = across + 'px';
+        ui.pageText.style.height = '';
+        ui.pageText.style.maxHeight = Math.floor(0.25 * down) + 'px';
+        const text = Math.max(ui.pageText.offsetHeight, over(across));
+        return {x: 0, y: text, w: across, h: rest.h - text, text: [0, 0, across, text]};
+      }
+      const side = Math.min(280, Math.max(160, Math.floor(across / 4)));
+      ui.pageText.style.maxHeight = '';
+      return {x: side, y: 0, w: across - side, h: rest.h, text: [0, 0, side, rest.h]};
+    };
     ui.keysLine.hidden = !(controls && touchDevice && ui.keysLine.textContent);
-    // The lines under the box, at the box's width.
+    // The lines under the box, at the box's width: on a touch screen the drag
+    // hint and the notices among them while they show, so that they never lie
+    // over a control or over the game's own Reset; where the page shows the
+    // game's texts, over those instead, and the box keeps its size.
+    const said = touchDevice && !pageTexts ? [ui.dragHint, ui.notice] : [];
+    const showing = () => [ui.turn, ui.keysLine, ...said].filter((e) => shown(e) &&
+      getComputedStyle(e).display !== 'none');
+    const size = (line, width) => {
+      if (said.includes(line)) line.style.maxWidth = Math.max(width - 16, 0) + 'px';
+      else line.style.width = width + 'px';
+      return line.offsetHeight + 4;
+    };
     const measured = new Map();
     const lines = (turn) => (width) => {
       const key = width + (turn ? 't' : '');
       if (!measured.has(key)) {
         ui.turn.hidden = !turn;
-        let height = 0;
-        for (const line of [ui.turn, ui.keysLine].filter(shown)) {
-          line.style.width = width + 'px';
-          height += line.offsetHeight + 4;
-        }
-        measured.set(key, height);
+        measured.set(key, showing().reduce((height, line) => height + size(line, width), 0));
       }
       return measured.get(key);
     };
     // The pipe can be no wider than the box's shorter side: an upright
     // device is asked to turn sideways only where that side would be longer.
     const shorter = (b) => Math.min(b.w, b.h);
-    const plan = (across, down) => planLayout(across, down, cells.length, lines(false));
+    // Where the page shows the texts, an upright box may be as tall as it
+    // likes: the readouts go over the pipe, which takes the whole width.
+    const tallest = pageTexts ? Infinity : 4 / 3;
+    const plan = (across, down) => {
+      const a = area(across, down);
+      return planLayout(a.w, a.h, cells.length, lines(false), tallest);
+    };
     const turn = w < h && shorter(plan(h, w)) > shorter(plan(w, h));
-    const box = planLayout(w, h, cells.length, lines(turn));
-    ui.turn.hidden = !turn;
-    place(ui.game, 0, 0, box.w, box.h);
-    let y = box.h + 2;
-    for (const line of [ui.turn, ui.keysLine].filter(shown)) {
-      place(line, 0, y, box.w);
-      y += line.offsetHeight + 4;
+    const a = area(w, h);
+    if (a.text) {
+      place(ui.pageText, ...a.text);
+      let top = a.text[1] + 4;
+      over(a.text[2]);
+      for (const element of [ui.dragHint, ui.notice]) {
+        element.style.left = a.text[0] + a.text[2] / 2 + 'px';
+        element.style.top = top + 'px';
+        top += element.offsetHeight && element.offsetHeight + 4;
+      }
     }
-    const right = cellsIn(h), below = cellsIn(box.w);
+    const box = planLayout(a.w, a.h, cells.length, lines(turn), tallest);
+    ui.turn.hidden = !turn;
+    place(ui.game, a.x, a.y, box.w, box.h);
+    let y = a.y + box.h + 2;
+    for (const line of showing()) {
+      if (said.includes(line)) {
+        line.style.left = a.x + box.w / 2 + 'px';
+        line.style.top = y + 'px';
+      } else {
+        place(line, a.x, y, box.w);
+      }
+      y += size(line, box.w);
+    }
+    const right = cellsIn(a.h), below = cellsIn(box.w);
     cells.forEach((b, i) => {
       const beside = i < box.columns * right;
       const k = beside ? i : i - box.columns * right, across = beside ? box.columns : below;
-      const x = (beside ? box.w : 0) + EDGE + (k % across) * PITCH;
-      place(b, x, (beside ? 0 : box.h + box.text) + EDGE + Math.floor(k / across) * PITCH, PITCH - GAP,
+      const x = a.x + (beside ? box.w : 0) + EDGE + (k % across) * PITCH;
+      place(b, x, a.y + (beside ? 0 : box.h + box.text) + EDGE + Math.floor(k / across) * PITCH, PITCH - GAP,
         PITCH - GAP);
+    });
+    const v = visitorBand(w, visitors);
+    visitors.forEach((b, i) => {
+      const [x, y, width] = v.boxes[i];
+      place(b, x, h - v.height + y, width, VISITOR_SIZE);
     });
     document.body.classList.toggle('corner-in-grid', cells.length > 0);
     lastBox = box;
-    placeInBox();
+    if (!touchDevice) placeInBox();
   }
 
-  // The drag hint lies in the game box's lower part, clear of the pipe's
-  // centre (and so of every control); a notice above it.
+  // With no touch screen the drag hint lies in the game box's lower part,
+  // clear of the pipe's centre (and so of every control); a notice above it.
   let lastBox = {w: 0, h: 0};
   function placeInBox() {
     const box = lastBox;
@@ -232,7 +359,10 @@
     }
     ui.dragHint.hidden = false;
     layout();
-    const hide = () => { ui.dragHint.hidden = true; };
+    const hide = () => {
+      ui.dragHint.hidden = true;
+      layout();
+    };
     setTimeout(hide, 8000);
     ui.canvas.addEventListener('pointerdown', hide, {once: true});
   }
@@ -269,7 +399,7 @@
     clearTimeout(noticeTimer);
     ui.notice.textContent = text;
     ui.notice.classList.add('on');
-    placeInBox();
+    placed();
     if (seconds) noticeTimer = setTimeout(() => unsay(text), seconds * 1000);
   }
 
@@ -277,6 +407,14 @@
     if (ui.notice.textContent !== text) return;
     ui.notice.classList.remove('on');
     ui.notice.textContent = '';
+    placed();
+  }
+
+  // A notice takes its place among the lines under the game box on a touch
+  // screen, where the box makes room for it.
+  function placed() {
+    if (touchDevice) layout();
+    else placeInBox();
   }
 
   function pictureSaved(name, error) {
@@ -305,10 +443,17 @@
     };
     ui.aboutOpen.addEventListener('click', () => {
       ui.about.hidden = false;
-      ui.about.scrollTop = 0;
+      ui.aboutBody.scrollTop = 0;
       ui.aboutClose.focus();
     });
     ui.aboutClose.addEventListener('click', close);
+    // The contents list's links scroll the text, leaving the address as it is.
+    ui.about.addEventListener('click', (e) => {
+      const link = e.target.closest('#about-contents a');
+      if (!link) return;
+      e.preventDefault();
+      document.getElementById(link.hash.slice(1)).scrollIntoView();
+    });
     // Key-ups still reach the program, so a key held when the panel opened is
     // let go.
     window.addEventListener('keydown', (e) => {
@@ -316,6 +461,79 @@
       e.stopImmediatePropagation();
       if (e.code === 'Escape') {
         e.preventDefault();
+        close();
+      }
+    }, true);
+  }
+
+  // On a touch screen the About text's keys are named with their controls'
+  // labels as well: "keypad + (+ faster)", "hold 4 (4 focus)". Keys are named
+  // as "keypad +" and "keypad −", Shift and Space, or as letters and digits
+  // after "key", "keys", "hold" or "press" (several joined by commas, "and"
+  // or "or"); code is left as it is.
+  function nameControlsInAbout(byName) {
+    const label = (name) => (byName.get(name) && byName.get(name).label ? ' (' + byName.get(name).label + ')' : '');
+    const named = {'keypad +': 'ADD', 'keypad −': 'SUBTRACT', 'keypad -': 'SUBTRACT', Shift: 'SHIFT', Space: 'SPACE'};
+    const keys = new RegExp('\\b(keypad [+−-]|Shift\\b|Space\\b(?![ -]charge))|' +
+                            '\\b((?:[Kk]eys?|[Hh]old|[Pp]ress) )([A-Z0-9](?:(?:, | and | or )[A-Z0-9])*)\\b', 'g');
+    const walker = document.createTreeWalker(ui.aboutText, NodeFilter.SHOW_TEXT,
+      {acceptNode: (n) => (n.parentElement.closest('code') ? NodeFilter.FILTER_REJECT : NodeFilter.FILTER_ACCEPT)});
+    const texts = [];
+    while (walker.nextNode()) texts.push(walker.currentNode);
+    for (const t of texts) {
+      t.textContent = t.textContent.replace(keys, (all, word, lead, list) => (word ? word + label(named[word])
+        : lead + list.replace(/[A-Z0-9](?![a-z])/g, (k) => k + label(k))));
+    }
+  }
+
+  // ---- the page's own texts ---------------------------------------------------
+  // The goal folds to one line once the visitor first squeezes the beam (a
+  // quadrupole key, a control of one, or a drag on the game), and with a
+  // tap; a tap opens it again. Each time the game box takes the room it leaves.
+  function goalText() {
+    if (!pageTexts) return;
+    const fold = (folded) => {
+      ui.goal.classList.toggle('folded', folded);
+      ui.goal.setAttribute('aria-expanded', !folded);
+      layout();
+    };
+    let squeezed = false;
+    const first = () => {
+      if (squeezed) return;
+      squeezed = true;
+      fold(true);
+    };
+    ui.goal.addEventListener('click', () => {
+      squeezed = true;
+      fold(!ui.goal.classList.contains('folded'));
+      ui.canvas.focus();
+    });
+    window.addEventListener('keydown', (e) => {
+      if (['Digit4', 'Digit5', 'ArrowLeft', 'ArrowRight'].includes(e.code)) first();
+    });
+    ui.canvas.addEventListener('pointermove', (e) => {
+      if (e.buttons) first();
+    });
+  }
+
+  // F1 and the Keys control open the key list as a panel of the page where
+  // it shows the game's texts; Space, Escape and its Close button close it,
+  // as they leave the game's own page. It takes every key press while open.
+  function keysPanel() {
+    if (!pageTexts) return;
+    const close = () => {
+      ui.keysPanel.hidden = true;
+      ui.canvas.focus();
+    };
+    ui.keysClose.addEventListener('click', close);
+    window.addEventListener('keydown', (e) => {
+      if (ui.keysPanel.hidden && e.code !== 'F1') return;
+      e.stopImmediatePropagation();
+      e.preventDefault();
+      if (ui.keysPanel.hidden) {
+        ui.keysPanel.hidden = false;
+        ui.keysClose.focus();
+      } else if (e.code === 'Space' || e.code === 'Escape') {
         close();
       }
     }, true);
@@ -343,6 +561,7 @@
     ui.screen.hidden = false;
     ui.stage.hidden = true;
     ui.about.hidden = true;
+    ui.keysPanel.hidden = true;
     if (document.fullscreenElement) document.exitFullscreen();
     ui.message.textContent = text;
     ui.report.textContent = details;
@@ -413,6 +632,7 @@
     window.Module = {
       canvas: ui.canvas,
       arguments: kiosk,
+      pageShowsTexts: pageTexts,
       print: (text) => { output.push(text); console.log(text); },
       printErr: (text) => { output.push(text); console.warn(text); },
       onRuntimeInitialized: () => { started = true; ui.screen.hidden = true; ui.canvas.focus(); },
@@ -440,6 +660,8 @@
   controlsSwitch();
   cornerButtons();
   aboutPanel();
+  keysPanel();
+  goalText();
   lostGraphics();
   new ResizeObserver(layout).observe(ui.stage);
   layout();

@@ -14,13 +14,14 @@ const char game_goal_text[] =
     "Press Space Bar to reset.";
 
 const char caption_font[] = "captionfont";
-static const char title[] = "Particle Beam Focussing Game";
+const char game_caption_text[] = "Particle Beam Focussing Game";
 
 void draw_game_caption() {
     const screen_layout& layout = current_layout();
+    if (layout.page_texts) return;
     select_font(caption_font);
     begin_text();
-    draw_text(layout.at[piece_caption].x, layout.at[piece_caption].y, title, 0xFFFFFF);
+    draw_text(layout.at[piece_caption].x, layout.at[piece_caption].y, game_caption_text, 0xFFFFFF);
     draw_text(layout.at[piece_goal].x, layout.at[piece_goal].y, {layout.goal_text, std::strlen(layout.goal_text) + 1},
               0x80C080);
     end_text();
@@ -29,5 +30,5 @@ void draw_game_caption() {
 
 text_extent caption_extent() {
     const text_font font = find_text_font(caption_font);
-    return {measure_text(font, title), static_cast<float>(font.line_height)};
+    return {measure_text(font, game_caption_text), static_cast<float>(font.line_height)};
 }

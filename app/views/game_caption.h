@@ -1,7 +1,8 @@
 // The game caption: the title and the goal, drawn every frame.
 #pragma once
 
-// The goal beneath the title, one line per line break.
+// The title, and the goal beneath it, one line per line break.
+extern const char game_caption_text[];
 extern const char game_goal_text[];
 
 #include "app/views/layout.h"

@@ -18,6 +18,7 @@
 #include "app/views/phase_space.h"
 #include "app/views/readouts.h"
 #include "support/bitmapfonts/bitmapfonts.h"
+#include "support/gfx_opengl/services.h"
 #include "support/gfx_opengl/window.h"
 
 namespace {
@@ -447,6 +448,7 @@ void compact_layout(screen_layout* L, int width, int height) {
     drop_blank_lines(game_goal_text, tight_goal, sizeof tight_goal);
     bool placed = false;
     for (const char* goal : {game_goal_text, static_cast<const char*>(tight_goal)}) {
+        if (L->page_texts) break;
         if (beside >= caption_width) {
             wrap_text(caption, goal, beside, L->goal_text, layout_text_size);
             const float bottom = goal_top + static_cast<float>(count_lines(L->goal_text) - 1) * line_step(caption) +
@@ -469,11 +471,13 @@ void compact_layout(screen_layout* L, int width, int height) {
     // beside it, else under them.
     const float goal_bottom =
         placed ? goal_top + static_cast<float>(count_lines(L->goal_text)) * line_step(caption) : caption_height;
-    const bool side_by_side = std::max(caption_width, goal_width) + gap + column_width <= W;
+    const bool side_by_side = L->page_texts || std::max(caption_width, goal_width) + gap + column_width <= W;
     L->at[piece_caption] = {0, 0};
     L->at[piece_goal] = {0, goal_top};
-    add_text_boxes(&boxes, caption, 0, 0, "Particle Beam Focussing Game");
-    add_text_boxes(&boxes, caption, 0, goal_top, L->goal_text);
+    if (!L->page_texts) {
+        add_text_boxes(&boxes, caption, 0, 0, game_caption_text);
+        add_text_boxes(&boxes, caption, 0, goal_top, L->goal_text);
+    }
 
     const float top = side_by_side ? 0 : std::floor(goal_bottom + gap);
     L->right_x = std::floor(std::max(0.0f, W - column_width));
@@ -494,6 +498,10 @@ void compact_layout(screen_layout* L, int width, int height) {
     boxes.add(0, L->at[piece_hint].y, hint_width, H);
 
     clear_disc(boxes, width, height, H, -1, &L->beam_x, &L->beam_y, &L->beam_radius);
+    // Where the page shows the texts the pipe may fill the screen's short
+    // side, a margin of 2 % of it left on each side.
+    const int page_radius = static_cast<int>(0.48f * std::min(W, H));
+    if (L->page_texts) L->beam_radius = std::min(L->beam_radius, page_radius);
 
     // The pieces that float, each at the free place nearest its anchor, clear
     // of the texts placed so far (the statistics between the graphs).
@@ -522,18 +530,21 @@ void compact_layout(screen_layout* L, int width, int height) {
 
     // With the panel the beam keeps its column and shrinks or moves to clear
     // the statistics and the graphs too; the graphs' points may cross it, as
-    // they do the fixed placement's beam.
+    // they do the fixed placement's beam. Where the page shows the texts the
+    // beam may move sideways as well.
     box_list panel = boxes;
     for (const box& g : L->graph)
         if (!empty(g)) panel.add(g.x0, g.y0, g.x1, g.y1);
-    int column = L->beam_x;
-    clear_disc(panel, width, height, H, L->beam_x, &column, &L->panel_beam_y, &L->panel_beam_radius);
+    L->panel_beam_x = L->beam_x;
+    clear_disc(panel, width, height, H, L->page_texts ? -1 : L->beam_x, &L->panel_beam_x, &L->panel_beam_y,
+               &L->panel_beam_radius);
+    if (L->page_texts) L->panel_beam_radius = std::min(L->panel_beam_radius, page_radius);
 
     // The pause notice under the goal, or the nearest place clear of every
     // text, graph and either beam view.
     box_list taken = panel;
     add_disc_square(&taken, L->beam_x, L->beam_y, L->beam_radius);
-    add_disc_square(&taken, L->beam_x, L->panel_beam_y, L->panel_beam_radius);
+    add_disc_square(&taken, L->panel_beam_x, L->panel_beam_y, L->panel_beam_radius);
     const box pause = nearest_free_box(taken, width, height, 0, std::floor(goal_bottom + gap),
                                        extent[piece_pause].width, extent[piece_pause].height);
     L->at[piece_pause] = {pause.x0, pause.y0};
@@ -576,8 +587,9 @@ void make_layout(screen_layout* out, int width, int height, bool reset_shown) {
     out->width = width;
     out->height = height;
     out->reset_shown = reset_shown;
+    out->page_texts = page_shows_texts();
     fixed_layout(out, width, height);
-    out->compact = !fixed_fits(*out, width, height);
+    out->compact = out->page_texts || !fixed_fits(*out, width, height);
     if (out->compact) compact_layout(out, width, height);
     // The help page is a screen of its own, by the same rule: its fixed page
     // wherever that holds the key list.
@@ -609,7 +621,7 @@ void place_beam_view(bool phase_space_panel) {
     // The radius given is the wall's outer edge, 2 % beyond the aperture.
     const int radius = phase_space_panel ? L.panel_beam_radius : L.beam_radius;
     view_scale = radius / 1.02 / aperture_radius;
-    view_centre_x = L.beam_x;
+    view_centre_x = phase_space_panel ? L.panel_beam_x : L.beam_x;
     view_centre_y = phase_space_panel ? L.panel_beam_y : L.beam_y;
 }
 

@@ -82,6 +82,11 @@ struct screen_layout {
     int width = -1, height = -1;  // the size it was made for; none yet
     bool reset_shown;             // and whether it has the touch screens' Reset label
     bool compact;
+    // The page around the program shows the caption, the goal and the key
+    // list (a browser on a phone or a tablet): the compact placement leaves
+    // them out, puts the column at the top right and gives the pipe the rest,
+    // and the phase-space graphs a place of their own beside it.
+    bool page_texts;
     // Where each piece starts, and the box it covers there (its extent, and
     // for the right-hand column's texts moved in to end at the screen's edge).
     text_place at[piece_count];
@@ -99,7 +104,7 @@ struct screen_layout {
     // Compact placement only: the beam view's centre and radius in pixels
     // (the pipe's wall included), without and with the phase-space panel.
     int beam_x, beam_y, beam_radius;
-    int panel_beam_y, panel_beam_radius;
+    int panel_beam_x, panel_beam_y, panel_beam_radius;
     help_layout help;
 };
 

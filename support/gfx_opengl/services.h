@@ -18,6 +18,10 @@ void platform_sleep_ms(unsigned milliseconds);
 // for that; the others do nothing.
 void platform_fatal_report(const char* message);
 uint32_t platform_thread_id();
+// True where the page around the program shows the caption, the goal and the
+// key list in its own text (the browser's page says so on a phone or a
+// tablet); the program then leaves them out of its picture.
+bool page_shows_texts();
 // Runs argv[0] (searched on PATH) with its arguments, directly, no shell, and
 // waits for it. Returns its exit status, or -1 when it could not be started.
 int run_program(const char* const* argv);

@@ -1,6 +1,7 @@
 """The About panel's Markdown reader (markdown_html in scripts/web-site.py),
 which turns docs/physics.md into the panel's HTML: headings at their level,
-paragraphs joined from their lines, bulleted and numbered lists with their
+section headings with an id for the contents list, paragraphs joined from
+their lines, powers raised, bulleted and numbered lists with their
 items' further lines, emphasis, strong emphasis and code, and every text
 escaped. Called as: about_markdown_test.py <scripts/web-site.py>"""
 import importlib.util
@@ -26,7 +27,8 @@ CASES = [  # (Markdown, HTML)
     ("2*3*4 and snake_case_name", "<p>2*3*4 and snake_case_name</p>"),
     ("`a < b` and `*x*`", "<p><code>a &lt; b</code> and <code>*x*</code></p>"),
     ("a < b & \"c\"", "<p>a &lt; b &amp; \"c\"</p>"),
-    ("## *Lead* & `x`", "<h2><em>Lead</em> &amp; <code>x</code></h2>"),
+    ("## *Lead* & `x`", '<h2 id="about-lead-x"><em>Lead</em> &amp; <code>x</code></h2>'),
+    ("10^33 cm^-2 s^-1 and `10^33`", "<p>10<sup>33</sup> cm<sup>-2</sup> s<sup>-1</sup> and <code>10^33</code></p>"),
     ("- **k** `v`", "<ul><li><strong>k</strong> <code>v</code></li></ul>"),
     ("", ""),
 ]

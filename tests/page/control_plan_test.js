@@ -1,8 +1,8 @@
 // The page's plan of the game box and the control grid (planLayout in
 // web/halvex-page.js), run in node over many screens: every control finds a
 // cell, the box keeps its shape, the box takes the whole screen when there are
-// no controls, more controls never make it larger, and the lines under it are
-// measured at its width. The page's script is one closure over the document,
+// no controls (less the lines under it), more controls never make it larger,
+// and the lines under it are measured at its width and stay on the screen. The page's script is one closure over the document,
 // so its plan (the constants and the function) is read from the file.
 // Called as: node control_plan_test.js <web/halvex-page.js>
 'use strict';
@@ -25,6 +25,7 @@ for (let w = 240; w <= 2560; w += 37) {
         const p = planLayout(w, h, cells, (width) => { seen.push(width); return text; });
         const where = JSON.stringify({w, h, cells, text, plan: p});
         assert(p.w <= w && p.h <= h && p.w > 0 && p.h > 0, 'outside the screen: ' + where);
+        assert(p.h + p.text <= h, 'the lines under the box run off the screen: ' + where);
         if (p.columns === 0 && p.w === w && p.h === h && p.text === 0 && cells > 0) continue;  // no plan fits
         const beside = p.columns * cellsIn(h), below = cellsIn(p.w) * cellsIn(h - p.h - p.text);
         assert(beside + below >= cells, 'a control without a cell: ' + where);
@@ -36,7 +37,7 @@ for (let w = 240; w <= 2560; w += 37) {
           assert(p.w >= Math.ceil(p.h * 4 / 3), 'wide box narrower than 4:3: ' + where);
         }
         if (cells === 0) {
-          const tallest = Math.min(h, Math.floor(upright ? w * 4 / 3 : w * 3 / 4));
+          const tallest = Math.min(h - text, Math.floor(upright ? w * 4 / 3 : w * 3 / 4));
           assert(p.h === tallest && p.w === w, 'no controls, yet not the largest box: ' + where);
         }
         if (text === 0) {
@@ -54,4 +55,8 @@ const upright = planLayout(390, 844, 20, () => 0);
 assert(upright.w === 390 && upright.columns === 0 && upright.h < 844, JSON.stringify(upright));
 const sideways = planLayout(844, 390, 20, () => 0);
 assert(sideways.columns > 0 && sideways.h === 390, JSON.stringify(sideways));
+// Where the page's own texts stand above an upright box, the box may be as
+// tall as the room left.
+const tall = planLayout(390, 600, 0, () => 0, Infinity);
+assert(tall.w === 390 && tall.h === 600, JSON.stringify(tall));
 console.log('control plan: %d plans checked', checked);

@@ -121,20 +121,24 @@ def check_row(driver, url, name, width, height, ratio, touch):
 
     k = ws.expected_scale(ratio, css_h)
 
-    # The caption's P gives the scale the program chose.
-    def caption():
-        return driver.execute_script("return __scale.glyph('caption', 0, 0, %d)" % (20 * k))
-    left, right, top, bottom = ws.wait_until(caption, name + ": the caption")
-    tall = bottom - top + 1
-    assert tall == CAPITALS["caption"] * k, \
-        "%s: the caption's P is %d device px tall, not %d x the scale %d" % (name, tall, CAPITALS["caption"], k)
+    # The caption's P gives the scale the program chose; where the page
+    # shows the caption (a phone or a tablet) the frame has none, and the
+    # hint's capital below tells the scale alone.
+    heights = {}
+    page = driver.execute_script("return !!Module.pageShowsTexts")
+    if not page:
+        def caption():
+            return driver.execute_script("return __scale.glyph('caption', 0, 0, %d)" % (20 * k))
+        left, right, top, bottom = ws.wait_until(caption, name + ": the caption")
+        tall = bottom - top + 1
+        assert tall == CAPITALS["caption"] * k, \
+            "%s: the caption's P is %d device px tall, not %d x the scale %d" % (name, tall, CAPITALS["caption"], k)
+        check_glyph(driver, name, "caption", (left, right, top, bottom), 0, k, ratio, heights)
     logical = (drawable_w // k, drawable_h // k)
 
     # "Press F1 for help" in grey at the bottom-left corner, on the same
     # frame; the lattice texts, wherever the layout puts them, on a frame
     # after I: the new white text outside the pipe.
-    heights = {}
-    check_glyph(driver, name, "caption", (left, right, top, bottom), 0, k, ratio, heights)
     hint = driver.execute_script("return __scale.glyph('hint', 0, %d, %d)" % (drawable_h - 12 * k, drawable_h - 1))
     check_glyph(driver, name, "hint", hint, 0, k, ratio, heights)
     driver.execute_script("__probe.before = __probe.shot; __probe.shot = null")
@@ -144,9 +148,10 @@ def check_row(driver, url, name, width, height, ratio, touch):
     driver.execute_script("__probe.shot = __probe.latest()")
     lattice = driver.execute_script("return __scale.glyph('lattice', %d, %d, %d)" % (x0, y0, y0 + 7 * k - 1))
     check_glyph(driver, name, "lattice", lattice, x0, k, ratio, heights)
-    print("%s (%dx%d CSS px at %g): k %d, drawable %dx%d, logical %dx%d, capitals %.2f / %.2f / %.2f CSS px"
+    caption = "%.2f" % (heights["caption"] / ratio) if page is False else "in the page"
+    print("%s (%dx%d CSS px at %g): k %d, drawable %dx%d, logical %dx%d, capitals %s / %.2f / %.2f CSS px"
           % (name, width, height, ratio, k, drawable_w, drawable_h, logical[0], logical[1],
-             heights["caption"] / ratio, heights["hint"] / ratio, heights["lattice"] / ratio))
+             caption, heights["hint"] / ratio, heights["lattice"] / ratio))
 
 
 def main():

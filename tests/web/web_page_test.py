@@ -32,12 +32,13 @@ FIXTURE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "fixtures", "
 # name, CSS width and height, device pixel ratio
 TOUCH_VIEWPORTS = [
     ("phone portrait", 390, 844, 3), ("phone landscape", 844, 390, 3), ("narrow phone", 360, 740, 4),
-    ("small phone portrait", 320, 568, 2), ("small phone landscape", 568, 320, 2),
+    ("narrow phone landscape", 740, 360, 4), ("small phone portrait", 320, 568, 2),
+    ("small phone landscape", 568, 320, 2), ("folded phone", 280, 653, 3),
     ("tablet landscape", 1180, 820, 2), ("tablet portrait", 820, 1180, 2),
     # Upright but near square: here the upright box is the larger, and the turn line must not show.
     ("near-square window", 600, 640, 2),
-    # Upright, where the controls under the box leave it shorter than the
-    # sideways one: the only row that asks to turn.
+    # Upright, where the controls under the box leave it about as short as
+    # the sideways one.
     ("small upright window", 400, 500, 2),
 ]
 
@@ -47,13 +48,16 @@ BOXES = """
 const box = (e) => { const r = e.getBoundingClientRect(); return [r.left, r.top, r.width, r.height]; };
 const controls = Array.from(document.querySelectorAll('button[data-key], #corner button'))
   .filter((b) => b.offsetWidth > 0 && getComputedStyle(b).opacity !== '0');
+const lines = (b) => { const r = document.createRange(); r.selectNodeContents(b); return r.getClientRects().length; };
 return {
   controls: controls.map((b) => ({name: b.dataset.key || b.id, box: box(b),
                                   hit: (() => { const [x, y, w, h] = box(b);
                                                 return document.elementFromPoint(x + w / 2, y + h / 2) === b; })(),
-                                  fits: b.scrollWidth <= b.clientWidth && b.scrollHeight <= b.clientHeight})),
+                                  fits: b.scrollWidth <= b.clientWidth && b.scrollHeight <= b.clientHeight,
+                                  font: parseFloat(getComputedStyle(b).fontSize), lines: lines(b)})),
   game: box(document.getElementById('game')),
   hint: document.getElementById('drag-hint').hidden ? null : box(document.getElementById('drag-hint')),
+  notice: document.getElementById('notice').offsetWidth ? box(document.getElementById('notice')) : null,
   hintFits: document.getElementById('drag-hint').scrollWidth <= document.getElementById('drag-hint').clientWidth,
   turn: !document.getElementById('turn').hidden,
   viewport: [innerWidth, innerHeight],
@@ -92,35 +96,157 @@ def settled(driver):
     return driver.execute_script(BOXES)
 
 
+# The visitor's controls, first and large on a touch screen; the corner's
+# buttons beside them; every other control behind More.
+VISITOR = wt.VISITOR
+CORNER = {"more", "show-controls", "fullscreen", "about-open"}
+ALL_CONTROLS = {row["name"] for row in ws.key_tables()["keys"] if row["label"]} | {"CTRL+S"} | CORNER
+
+
+# Rows where the readouts' column, over the pipe upright and beside it
+# sideways, still leaves the pipe less than 90 % of the game box's short side:
+# there the pipe's share is printed, not held to 90 %.
+SHORT_PIPE = {"narrow phone", "small phone portrait", "small phone landscape", "folded phone", "near-square window",
+              "small upright window"}
+
+
+def check_controls(name, seen):
+    """Every control shown is hit at its centre, at least 44 CSS px, on the
+    screen, its label inside it, off the game and off every other control."""
+    vw, vh = seen["viewport"]
+    controls = seen["controls"]
+    for c in controls:
+        x, y, w, h = c["box"]
+        assert c["hit"], "%s: a tap at the centre of %s does not reach it" % (name, c["name"])
+        assert w >= 44 and h >= 44, "%s: %s is %.0fx%.0f CSS px" % (name, c["name"], w, h)
+        assert x >= 0 and y >= 0 and x + w <= vw and y + h <= vh, "%s: %s is off the screen" % (name, c["name"])
+        assert c["fits"], "%s: the label of %s runs out of it" % (name, c["name"])
+        assert not meet(c["box"], seen["game"]), "%s: %s covers the game" % (name, c["name"])
+    overlaps = [(a["name"], b["name"]) for i, a in enumerate(controls) for b in controls[i + 1:]
+                if meet(a["box"], b["box"])]
+    assert not overlaps, "%s: controls over each other: %r" % (name, overlaps)
+    return {c["name"] for c in controls}
+
+
+# The page's own caption and goal, their font sizes, and whether the goal is folded.
+PAGE_TEXT = """
+const box = (e) => { const r = e.getBoundingClientRect(); return [r.left, r.top, r.width, r.height]; };
+const heading = document.getElementById('page-heading'), goal = document.getElementById('goal');
+const size = (e) => parseFloat(getComputedStyle(e).fontSize);
+return {shown: !document.getElementById('page-text').hidden && heading.offsetWidth > 0, heading: box(heading),
+        goal: box(goal), area: box(document.getElementById('page-text')), fonts: [size(heading), ...Array.from(goal.querySelectorAll('p')).map(size)],
+        folded: goal.classList.contains('folded'), game: box(document.getElementById('game')),
+        line: getComputedStyle(document.getElementById('goal-short')).display !== 'none'};
+"""
+
+# Pixels in the pipe's disc (a little inside the rim the rays found) in a
+# colour of the game's texts: the readouts, the luminosity, peak, loss and
+# Reset, the mode labels, the hint.
+TEXT_IN_PIPE = """
+const rim = __device.rim(), f = __probe.latest(), radii = rim.radii.filter((r) => r > 0);
+const colours = new Set([0x00FF00, 0x008000, 0x808000, 0xC0C000, 0xFFF000, 0xFFFF80, 0x0000FF, 0xFF0000,
+                         0x800000, 0x00FFFF, 0x808080]);
+const r = Math.min(...radii) - 3;
+let n = 0;
+for (let y = Math.max(0, rim.cy - r); y <= Math.min(f.h - 1, rim.cy + r); y++)
+  for (let x = Math.max(0, rim.cx - r); x <= Math.min(f.w - 1, rim.cx + r); x++) {
+    if ((x - rim.cx) ** 2 + (y - rim.cy) ** 2 > r * r) continue;
+    const p = ((f.h - 1 - y) * f.w + x) * 4;
+    if (colours.has((f.px[p] << 16) | (f.px[p + 1] << 8) | f.px[p + 2])) n++;
+  }
+return {n: n, diameter: 2 * radii.reduce((a, v) => a + v, 0) / radii.length, w: f.w, h: f.h, whole: radii.length};
+"""
+
+
+def key_list_words():
+    """The key list as the program's source writes it."""
+    text = open(os.path.join(SOURCE, "app", "views", "help_screen.cpp"), encoding="utf-8").read()
+    body = re.search(r"const char help_key_list\[\] =(.*?);", text, re.S).group(1)
+    return "".join(re.findall(r'"((?:[^"\\]|\\.)*)"', body)).replace("\\n", "\n").replace("\\'", "'")
+
+
+def page_texts(driver, name, width, height):
+    """The caption and goal in the page's text, at least 14 CSS px and off the
+    game; the goal folding at the first squeeze and opening and folding with
+    a tap; then the pipe filling the box's short side with no game text in
+    it, and the key list as a panel of the page that Space closes. Returns
+    the pipe's diameter over the short side."""
+    seen = driver.execute_script(PAGE_TEXT)
+    assert seen["shown"], "%s: the page shows no caption" % name
+    assert min(seen["fonts"]) >= 14, "%s: the page's texts are %r CSS px" % (name, seen["fonts"])
+    # The heading and the goal scroll inside the page's text: that box is off the game.
+    assert not meet(seen["area"], seen["game"]), "%s: the page's text %r lies over the game %r" % (
+        name, seen["area"], seen["game"])
+    ws.key(driver, "keyDown", "Digit4", "4", 0x34)
+    ws.key(driver, "keyUp", "Digit4", "4", 0x34)
+    folded = ws.wait_until(lambda: (lambda t: t if t["folded"] else None)(driver.execute_script(PAGE_TEXT)),
+                           name + ": the goal to fold once the beam is squeezed")
+    assert folded["line"] and folded["goal"][3] < seen["goal"][3], "%s: the folded goal %r" % (name, folded)
+    for fold in (False, True):
+        x, y, w, h = driver.execute_script(PAGE_TEXT)["goal"]
+        touch_at(driver, x + w / 2, y + min(h, 30) / 2)
+        ws.wait_until(lambda: driver.execute_script(PAGE_TEXT)["folded"] == fold, "%s: a tap to %s the goal" % (
+            name, "fold" if fold else "open"))
+    g = wt.Game(driver)
+    g.js(wt.DEVICE_PROBES)
+    g.js("__halvex.keep = 1")
+    box = settled(driver)["game"]
+
+    def pipe():
+        p = g.js("return __probe.latest() && __probe.latest().w === Module.canvas.width && "
+                 "__probe.latest().h === Module.canvas.height && (%s)()" % ("() => {" + TEXT_IN_PIPE + "}"))
+        return p if p and p["whole"] >= 69 else None
+    found = ws.wait_until(pipe, name + ": the pipe, whole, in a frame of the box's size")
+    assert found["n"] == 0, "%s: %d pixels of game text inside the pipe" % (name, found["n"])
+    share = found["diameter"] / min(found["w"], found["h"])
+    ws.key(driver, "keyDown", "F1", "F1", 0x70)
+    ws.key(driver, "keyUp", "F1", "F1", 0x70)
+    panel = "const p = document.getElementById('keys-panel'); return p.hidden ? null : " \
+            "document.getElementById('keys-text').textContent"
+    words = ws.wait_until(lambda: driver.execute_script(panel), name + ": the key list panel after F1")
+    assert words == key_list_words(), "%s: the key list panel says %r" % (name, words)
+    ws.key(driver, "keyDown", "Space", " ", 0x20)
+    ws.key(driver, "keyUp", "Space", " ", 0x20)
+    ws.wait_until(lambda: driver.execute_script(panel) is None, name + ": Space to close the key list")
+    return share, box
+
+
+def tap_control(driver, seen, name):
+    x, y, w, h = next(c["box"] for c in seen["controls"] if c["name"] == name)
+    touch_at(driver, x + w / 2, y + h / 2)
+    return settled(driver)
+
+
 def touch_viewports(url):
     """Every row of the table, each with its turned twin measured for the
-    turn line."""
+    turn line: the visitor's seven controls large, the rest after More, none
+    after Controls."""
     with ws.browser() as (driver, downloads):
         for name, width, height, ratio in TOUCH_VIEWPORTS:
             before = first_visit(driver, url, width, height, ratio)
-            seen = driver.execute_script(BOXES)
+            seen = settled(driver)
             vw, vh = seen["viewport"]
-            controls = seen["controls"]
-            for c in controls:
-                x, y, w, h = c["box"]
-                assert c["hit"], "%s: a tap at the centre of %s does not reach it" % (name, c["name"])
-                assert w >= 44 and h >= 44, "%s: %s is %.0fx%.0f CSS px" % (name, c["name"], w, h)
-                assert x >= 0 and y >= 0 and x + w <= vw and y + h <= vh, "%s: %s is off the screen" % (name, c["name"])
-                assert c["fits"], "%s: the label of %s runs out of it" % (name, c["name"])
-                assert not meet(c["box"], seen["game"]), "%s: %s covers the game" % (name, c["name"])
-            overlaps = [(a["name"], b["name"]) for i, a in enumerate(controls) for b in controls[i + 1:]
-                        if meet(a["box"], b["box"])]
-            assert not overlaps, "%s: controls over each other: %r" % (name, overlaps)
-            assert {"show-controls", "CTRL+S", "4"} <= {c["name"] for c in controls}, \
-                "%s: controls missing from %r" % (name, [c["name"] for c in controls])
+            share, box = page_texts(driver, name, width, height)
+            figures = "the pipe %.0f %% of the %.0fx%.0f box's short side; " % (100 * share, box[2], box[3])
+            if name not in SHORT_PIPE:
+                assert share >= 0.9, "%s: the pipe is %.0f %% of the box's short side" % (name, 100 * share)
+            seen = settled(driver)
+            assert check_controls(name, seen) - {"fullscreen"} == set(VISITOR) | CORNER - {"fullscreen"}, \
+                "%s: before More, %r" % (name, [c["name"] for c in seen["controls"]])
+            visitor = [c for c in seen["controls"] if c["name"] in VISITOR]
+            for c in visitor:
+                assert min(c["box"][2:]) >= 56 and c["font"] >= 14 and c["lines"] == 1, \
+                    "%s: the %s control is %.0fx%.0f CSS px, its label %g px on %d lines" % (
+                        name, c["name"], c["box"][2], c["box"][3], c["font"], c["lines"])
+            size = (min(c["box"][2] for c in visitor), min(c["box"][3] for c in visitor))
             hint = before["hint"]
             assert hint and before["hintFits"], "%s: no drag hint on a first visit, or cut" % name
             gx, gy, gw, gh = seen["game"]
             assert hint[0] >= 0 and hint[1] >= 0 and hint[0] + hint[2] <= vw and hint[1] + hint[3] <= vh, \
                 "%s: the drag hint %r does not fit the %dx%d viewport" % (name, hint, vw, vh)
-            assert not any(meet(hint, c["box"]) for c in controls), "%s: the drag hint lies under a control" % name
-            assert not meet(hint, [gx + gw / 2 - 1, gy + gh / 2 - 1, 2, 2]), "%s: the hint covers the pipe's centre" \
-                % name
+            # Off the game box too, and so off the game's Reset.
+            assert not any(meet(hint, c["box"]) for c in before["controls"]) and not meet(hint, before["game"]), \
+                "%s: the drag hint %r lies under a control or over the game %r" % (name, hint, before["game"])
             # The other orientation, as the same device turned.
             ws.emulate(driver, height, width, ratio, mobile=True, touch=True)
             ws.wait_until(lambda: driver.execute_script("return [innerWidth, innerHeight]") == [height, width],
@@ -129,10 +255,33 @@ def touch_viewports(url):
             larger = width < height and min(turned["game"][2:]) > min(gw, gh)
             assert seen["turn"] == larger, "%s: the turn line %s, the box %.0fx%.0f here and %.0fx%.0f turned" % (
                 name, "shown" if seen["turn"] else "not shown", gw, gh, turned["game"][2], turned["game"][3])
-            print("%s (%dx%d at %g): %d controls each hit at its centre, none over another; game box %.0fx%.0f "
-                  "(turned %.0fx%.0f), turn line %s; hint %.0fx%.0f" % (
-                      name, width, height, ratio, len(controls), gw, gh, turned["game"][2], turned["game"][3],
-                      "shown" if seen["turn"] else "not shown", hint[2], hint[3]))
+            # Back as it was: More shows every other control, Controls hides them all.
+            ws.emulate(driver, width, height, ratio, mobile=True, touch=True)
+            ws.wait_until(lambda: driver.execute_script("return [innerWidth, innerHeight]") == [width, height],
+                          "the viewport turned back")
+            touch_at(driver, gx + 6, gy + gh - 6)
+            more = tap_control(driver, settled(driver), "more")
+            shown = check_controls(name + " after More", more)
+            assert ALL_CONTROLS - {"fullscreen"} <= shown, "%s: after More, missing %r" % (
+                name, sorted(ALL_CONTROLS - shown))
+            # A notice, with every control shown: off them all and off the game.
+            driver.execute_script("Module.onPictureSaved('Halvex_00001.png', 'the browser refused the download')")
+            ws.wait_until(lambda: driver.execute_script(BOXES)["notice"], "the notice")
+            more = settled(driver)
+            notice = more["notice"]
+            assert not any(meet(notice, c["box"]) for c in more["controls"]) and not meet(notice, more["game"]) \
+                and notice[0] >= 0 and notice[0] + notice[2] <= vw, \
+                "%s: the notice %r lies under a control, over the game %r or off the screen" % (
+                    name, notice, more["game"])
+            hidden = tap_control(driver, more, "show-controls")
+            assert not [c["name"] for c in hidden["controls"] if c["name"] not in CORNER - {"more"}], \
+                "%s: controls left after Controls hid them: %r" % (name, [c["name"] for c in hidden["controls"]])
+            print("%s (%dx%d at %g): %sthe visitor's 7 controls at least %.0fx%.0f CSS px, %d after More, each "
+                  "hit at its centre, none over another, none after Controls; game box %.0fx%.0f (turned %.0fx%.0f), "
+                  "turn line %s; hint %.0fx%.0f" % (
+                      name, width, height, ratio, figures, size[0], size[1], len(more["controls"]), gw, gh,
+                      turned["game"][2],
+                      turned["game"][3], "shown" if seen["turn"] else "not shown", hint[2], hint[3]))
             wt.no_console_errors(driver, name)
 
 
@@ -264,19 +413,22 @@ def manifest(url):
 
 # ---- the About panel --------------------------------------------------------
 
+def plain(text):
+    """Markdown text as a reader sees it, its marks taken off. Code spans are
+    taken as they stand: a * inside one is no emphasis."""
+    parts = re.split(r"(`[^`]*`)", text)
+    for i in range(0, len(parts), 2):
+        parts[i] = re.sub(r"\*\*(.+?)\*\*", r"\1", parts[i])
+        parts[i] = re.sub(r"(?<![\w*])[*_](.+?)[*_](?![\w*])", r"\1", parts[i])
+        parts[i] = re.sub(r"\^\{?(-?\d+)\}?", r"\1", parts[i])
+    return "".join(p.strip("`") if i % 2 else p for i, p in enumerate(parts))
+
+
 def markdown_blocks(path):
     """The source's blocks as a reader sees them: (kind, text) for each
     heading (h1 to h6 by its level), paragraph and list item, the Markdown's
     marks taken off."""
     blocks, para = [], []
-
-    def plain(text):
-        # Code spans are taken as they stand: a * inside one is no emphasis.
-        parts = re.split(r"(`[^`]*`)", text)
-        for i in range(0, len(parts), 2):
-            parts[i] = re.sub(r"\*\*(.+?)\*\*", r"\1", parts[i])
-            parts[i] = re.sub(r"(?<![\w*])[*_](.+?)[*_](?![\w*])", r"\1", parts[i])
-        return "".join(p.strip("`") if i % 2 else p for i, p in enumerate(parts))
 
     def flush():
         if para:
@@ -305,14 +457,54 @@ return Array.from(document.querySelectorAll('#about-text :is(h1, h2, h3, h4, h5,
 """
 
 
-def about_panel(driver, where, source):
-    """Opens the panel, compares its text with the source's, and closes it
-    with Escape (the game going on) and with its Close button."""
+# Every line of the panel's text (the boxes of its text nodes' lines) as far
+# as it shows in the scrolled box, Close's box, and where the scrolling may go.
+PANEL_LINES = """
+const body = document.getElementById('about-body'), b = body.getBoundingClientRect(), lines = [];
+const walker = document.createTreeWalker(body, NodeFilter.SHOW_TEXT);
+while (walker.nextNode()) {
+  const range = document.createRange();
+  range.selectNodeContents(walker.currentNode);
+  for (const r of range.getClientRects())
+    // What shows of it: the part inside the scrolled box.
+    if (r.width > 0 && r.bottom > b.top && r.top < b.bottom)
+      lines.push([r.left, Math.max(r.top, b.top), r.width, Math.min(r.bottom, b.bottom) - Math.max(r.top, b.top)]);
+}
+const c = document.getElementById('about-close').getBoundingClientRect();
+return {lines: lines, close: [c.left, c.top, c.width, c.height], top: body.scrollTop,
+        most: body.scrollHeight - body.clientHeight, step: body.clientHeight / 2};
+"""
+
+
+def scrolled_through(driver, where):
+    """Scrolls the open panel from top to bottom by half its height: no line
+    of text ever meets Close; returns the positions looked at."""
+    g = wt.Game(driver)
+    g.js("document.getElementById('about-body').scrollTop = 0")
+    seen = 0
+    while True:
+        view = g.js(PANEL_LINES)
+        assert view["lines"], "%s: no text in the panel at %d px" % (where, view["top"])
+        met = [line for line in view["lines"] if meet(line, view["close"])]
+        assert not met, "%s: Close %r over lines %r, scrolled %d px" % (where, view["close"], met, view["top"])
+        seen += 1
+        if view["top"] >= view["most"] - 1:
+            return seen
+        g.js("document.getElementById('about-body').scrollTop += arguments[0]", view["step"])
+
+
+def about_panel(driver, where, source, labels=False):
+    """Opens the panel, compares its text with the source's (the controls'
+    labels after the keys taken out where labels), and closes it with Escape
+    (the game going on) and with its Close button."""
     g = wt.Game(driver)
     shown = "return !document.getElementById('about').hidden"
     g.js("document.getElementById('about-open').click()")
     ws.wait_until(lambda: g.js(shown), where + ": the About panel")
     blocks = [tuple(b) for b in g.js(PANEL_BLOCKS)]
+    if labels:
+        names = "|".join(re.escape(r["label"]) for r in ws.key_tables()["keys"] if r["label"])
+        blocks = [(kind, re.sub(r" \((?:%s)\)" % names, "", text)) for kind, text in blocks]
     expected = markdown_blocks(source)
     assert blocks == expected, "%s: the panel's text differs from %s:\n%r\n%r" % (where, source, blocks, expected)
     emphasis = g.js("return ['em', 'strong', 'code'].map((t) => document.querySelectorAll('#about-text ' + t).length)")
@@ -320,6 +512,20 @@ def about_panel(driver, where, source):
         text = f.read()
     assert emphasis[2] == text.count("`") // 2 and (emphasis[0] > 0) == ("*" in text), \
         "%s: emphasis and code not kept: %r" % (where, emphasis)
+    # Powers raised; a link to each section, which scrolls the text to it.
+    raised = g.js("return document.querySelectorAll('#about-text sup').length")
+    assert raised == len(re.findall(r"\^", re.sub(r"`[^`]*`", "", text))), "%s: %d superscripts" % (where, raised)
+    sections = re.findall(r"^## +(.*)$", text, re.M)
+    links = g.js("return Array.from(document.querySelectorAll('#about-contents a')).map((a) => a.textContent)")
+    assert links == [plain(t.strip()) for t in sections], "%s: contents %r for %r" % (where, links, sections)
+    if links:
+        top = g.js("const a = document.querySelectorAll('#about-contents a'), last = a[a.length - 1];"
+                   "last.click(); return [document.getElementById(last.hash.slice(1)).getBoundingClientRect().top,"
+                   "document.getElementById('about-body').getBoundingClientRect().top,"
+                   "document.getElementById('about-body').scrollTop]")
+        assert top[2] > 0 and abs(top[0] - top[1]) < 2 or top[2] >= g.js(
+            "const b = document.getElementById('about-body'); return b.scrollHeight - b.clientHeight - 1"), \
+            "%s: the last section's link left its heading at %r" % (where, top)
     close = g.js("const r = document.getElementById('about-close').getBoundingClientRect();"
                  "return [r.left, r.top, r.width, r.height, innerWidth, innerHeight]")
     assert close[2] >= 44 and close[3] >= 44 and close[0] >= 0 and close[0] + close[2] <= close[4] and \
@@ -373,6 +579,19 @@ def about(folder):
             ws.open_game(driver, url)
             about_panel(driver, "the build", physics)
             print("About: the build's panel holds docs/physics.md")
+            # On a phone: the keys named with their controls' labels, and
+            # Close never over a line of the text, scrolled from top to bottom.
+            ws.emulate(driver, 390, 844, 3, mobile=True, touch=True)
+            ws.open_game(driver, url)
+            about_panel(driver, "the build on a phone", physics, labels=True)
+            g = wt.Game(driver)
+            g.js("document.getElementById('about-open').click()")
+            text = g.js("return document.getElementById('about-text').textContent")
+            for named in ("keypad + (+ faster)", "Shift (Slow)", "Hold 4 (4 focus)"):
+                assert named in text, "the build on a phone: no %r in the About text" % named
+            looked = scrolled_through(driver, "the build on a phone")
+            print("About on a phone: keys named with their controls' labels; Close over no line at %d scroll "
+                  "positions" % looked)
 
 
 # ---- what only the program's side decides ---------------------------------------

@@ -294,7 +294,7 @@ window.__device = {
       cx = nx;
       cy = ny;
     }
-    return {w: f.w, h: f.h, radii: radii};
+    return {w: f.w, h: f.h, radii: radii, cx: cx, cy: cy};
   },
   caption: () => {
     const f = __probe.latest(), w = Math.min((f.w >> 1) - 8, 480);
@@ -337,6 +337,8 @@ VIEWPORTS = [
 # A control for every key of the key table with a label, by the name
 # halvex-replay's scripts give it, and Save (Ctrl+S).
 CONTROL_KEYS = {row["name"] for row in ws.key_tables()["keys"] if row["label"]} | {"CTRL+S"}
+# The visitor's controls, shown first on a touch screen, the rest behind More.
+VISITOR = ["4", "5", "2", "3", "SPACE", "SHIFT", "PAUSE"]
 
 
 def canvas_box(g):
@@ -363,7 +365,8 @@ def whole_circle(g, where):
         radii = [r for r in seen["radii"] if r > 0]
         if len(radii) < len(seen["radii"]) - 3:
             return False
-        wide = seen["h"] * 16 <= seen["w"] * 10
+        # The fixed placement: at least 540 texels high and 16:10.
+        wide = seen["h"] * 16 <= seen["w"] * 10 and seen["h"] >= 540 * page_scale(g)
         return max(radii) <= 1.03 * min(radii) + 1 and 2.04 * max(radii) <= seen["h"] and \
             2 * min(radii) >= (0.75 if wide else 0.25) * seen["h"]
     try:
@@ -399,10 +402,16 @@ def device_views(url):
             assert left >= 0 and top >= 0 and left + cw <= vw + 0.5 and top + ch <= vh + 0.5, \
                 "%s: the canvas %r lies outside the %dx%d viewport" % (name, (left, top, cw, ch), vw, vh)
             assert abs(cw / ch - w / h) < 0.01, "%s: a %dx%d drawable shown in a %.0fx%.0f box" % (name, w, h, cw, ch)
-            first, last = g.js("return __device.caption()")
-            caption = (last - first + 1) * ch / h
-            portrait = height > width
-            assert caption >= (9.5 if portrait else 13.5), "%s: the caption is %.1f CSS px tall" % (name, caption)
+            # The caption: the page's own heading where the page shows the
+            # game's texts (a phone or a tablet), else drawn in the frame.
+            if g.js("return !!Module.pageShowsTexts"):
+                caption = g.js("return parseFloat(getComputedStyle(document.getElementById('page-heading')).fontSize)")
+                assert caption >= 14, "%s: the page's heading is %.1f CSS px" % (name, caption)
+            else:
+                first, last = g.js("return __device.caption()")
+                caption = (last - first + 1) * ch / h
+                portrait = height > width
+                assert caption >= (9.5 if portrait else 13.5), "%s: the caption is %.1f CSS px tall" % (name, caption)
             assert g.js("return __device.rightEdge()") == 0, "%s: a text runs off the frame's right edge" % name
             controls = g.js("""return Array.from(document.querySelectorAll('button[data-key]')).map((b) => {
                 const r = b.getBoundingClientRect();
@@ -411,10 +420,12 @@ def device_views(url):
             assert {c[0] for c in controls} == CONTROL_KEYS, "%s: controls for %r" % (name, sorted(c[0] for c in controls))
             shown = [c for c in controls if c[4] > 0]
             assert hint == (name == VIEWPORTS[0][0]), "%s: the drag hint %s" % (name, "shown" if hint else "not shown")
+            for key, label, x, y, bw, bh in controls:
+                assert label, "%s: the %s control has no accessible name" % (name, key)
             if touch:
-                assert len(shown) == len(controls), "%s: controls not shown on a touch screen" % name
+                assert sorted(c[0] for c in shown) == sorted(VISITOR), "%s: on a touch screen %r shown" % (
+                    name, sorted(c[0] for c in shown))
                 for key, label, x, y, bw, bh in shown:
-                    assert label, "%s: the %s control has no accessible name" % (name, key)
                     assert bw >= 44 and bh >= 44, "%s: the %s control is %.0fx%.0f CSS px" % (name, key, bw, bh)
                     assert x >= 0 and y >= 0 and x + bw <= vw and y + bh <= vh, "%s: %s is off the screen" % (name, key)
                     assert x + bw <= left or x >= left + cw or y + bh <= top or y >= top + ch, \
@@ -445,14 +456,18 @@ def rotations(url):
         for name, width, height, ratio, touch in [VIEWPORTS[0], VIEWPORTS[1], VIEWPORTS[2], VIEWPORTS[5], VIEWPORTS[3]]:
             ws.emulate(driver, width, height, ratio, mobile=touch, touch=touch)
             whole_circle(g, "after turning or resizing to the " + name)
-        # The help page up while the phone turns: drawn again at the new size.
-        ws.emulate(driver, 844, 390, 3, mobile=True, touch=True)
+        # The help page up while the phone turns: drawn again at the new size
+        # (the game's own page: a page opened with no touch screen).
+        ws.emulate(driver, 844, 390, 3, mobile=True, touch=False)
+        ws.open_game(driver, url)
+        g.js(DEVICE_PROBES)
+        g.js("__halvex.keep = 1")
         whole_circle(g, "back on the phone in landscape")
         g.down("f1")
         g.until("count(0x00FFFF, 100, 110, 500, 400)", lambda v: v > 200, "the help page")
         g.up("f1")
         landscape = g.js("return Module.canvas.height")
-        ws.emulate(driver, 390, 844, 3, mobile=True, touch=True)
+        ws.emulate(driver, 390, 844, 3, mobile=True, touch=False)
         g.until("[__probe.latest().h, Module.canvas.height, count(0x00FFFF, 100, 110, 500, 400)]",
                 lambda v: v[0] == v[1] != landscape and v[2] > 200, "the help page drawn again after turning the phone")
         g.tap("space")
@@ -468,13 +483,25 @@ def pole_faces(g):
 def beam_shape(g):
     """rms x, rms y and the 99th-percentile radius over the rms radius of the
     beam's white pixels: about 1.4 for a K-V beam (uniform in an ellipse),
-    over 2 for a Gaussian one."""
+    over 2 for a Gaussian one. Only the pixels inside the pipe count (rim-grey
+    pixels on all four sides along their row and column), wherever the
+    layout puts it."""
     return g.js("""
-        const f = __probe.latest(), cx = f.w >> 1, cy = f.h >> 1, r = Math.round(f.h * 0.45), pts = [];
-        for (let y = cy - r; y <= cy + r; y++)
-          for (let x = cx - r; x <= cx + r; x++) {
-            const p = ((f.h - 1 - y) * f.w + x) * 4;
-            if (f.px[p] > 200 && f.px[p + 1] > 200 && f.px[p + 2] > 200) pts.push([x, y]);
+        const f = __probe.latest(), pts = [], at = (x, y) => ((f.h - 1 - y) * f.w + x) * 4;
+        const rowMin = new Int32Array(f.h).fill(f.w), rowMax = new Int32Array(f.h).fill(-1);
+        const colMin = new Int32Array(f.w).fill(f.h), colMax = new Int32Array(f.w).fill(-1);
+        for (let y = 0; y < f.h; y++)
+          for (let x = 0; x < f.w; x++) {
+            const p = at(x, y);
+            if (f.px[p] !== 128 || f.px[p + 1] !== 128 || f.px[p + 2] !== 128) continue;
+            rowMin[y] = Math.min(rowMin[y], x), rowMax[y] = Math.max(rowMax[y], x);
+            colMin[x] = Math.min(colMin[x], y), colMax[x] = Math.max(colMax[x], y);
+          }
+        for (let y = 0; y < f.h; y++)
+          for (let x = rowMin[y] + 1; x < rowMax[y]; x++) {
+            const p = at(x, y);
+            if (colMin[x] < y && y < colMax[x] && f.px[p] > 200 && f.px[p + 1] > 200 && f.px[p + 2] > 200)
+              pts.push([x, y]);
           }
         if (pts.length < 200) return [0, 0, 0];
         const mx = pts.reduce((a, p) => a + p[0], 0) / pts.length, my = pts.reduce((a, p) => a + p[1], 0) / pts.length;
@@ -486,26 +513,35 @@ def beam_shape(g):
 
 
 class Fingers:
-    """Fingers on the touch screen, each on a control found by its data-key."""
+    """Fingers on the touch screen, each on a control found by its data-key;
+    a control behind More is pressed with More open, closed again as the
+    finger lifts, so the game box is as large as before."""
 
     def __init__(self, g):
-        self.g, self.down = g, {}
+        self.g, self.down, self.opened = g, {}, set()
 
-    def centre(self, key):
-        return self.g.js("const r = document.querySelector('button[data-key=\"' + arguments[0] + '\"]')"
-                         ".getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2]", key)
+    def centre(self, finger, key):
+        find = "const b = document.querySelector('button[data-key=\"' + arguments[0] + '\"]'), r = b.getBoundingClientRect();"
+        if not self.g.js(find + "return r.width > 0", key):
+            self.g.js("document.getElementById('more').click()")
+            ws.wait_until(lambda: self.g.js(find + "return r.width > 0", key), "the %s control after More" % key)
+            self.opened.add(finger)
+        return self.g.js(find + "return [r.left + r.width / 2, r.top + r.height / 2]", key)
 
     def send(self, kind):
         points = [{"x": x, "y": y, "id": i} for i, (x, y) in self.down.items()]
         self.g.d.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": kind, "touchPoints": points})
 
     def press(self, finger, key):
-        self.down[finger] = self.centre(key)
+        self.down[finger] = self.centre(finger, key)
         self.send("touchStart")
 
     def lift(self, finger):
         del self.down[finger]
         self.send("touchEnd")
+        if finger in self.opened:
+            self.opened.discard(finger)
+            self.g.js("document.getElementById('more').click()")
 
     def tap(self, key):
         self.press(9, key)
@@ -540,7 +576,7 @@ def touch_controls(url):
     with its poles shown and letting go takes them away, 4 and 5 held by two
     fingers cancel, + doubles the speed (keypad - halves it back), the main
     row's + and - (the = key, with or without Shift) act as the keypad's,
-    Keys and Space open and leave the key list, and Save downloads a picture;
+    Keys opens the key list and Space leaves it, and Save downloads a picture;
     after Tab the keyboard still drives the game."""
     with ws.browser() as (driver, downloads):
         g = Game(driver)
@@ -598,15 +634,14 @@ def touch_controls(url):
             ws.wait_until(lambda: speed_text(g, lattice, k) == expected, "the speed after " + what)
         print("touch: + doubled the speed and keypad - halved it back; main-row =, Shift+= and - acted as the keypad's")
 
-        # Keys (F1) shows the key list, Space leaves it; Save (Ctrl+S) downloads the picture.
+        # Keys (F1) shows the key list, a panel of the page on a phone, which
+        # Space leaves; Save (Ctrl+S) downloads the picture.
         g.tap("i")
-        # No tap() on the help page, which presents no frames to wait for.
-        f.press(9, "F1")
-        f.lift(9)
-        g.until("count(0x00FFFF, 100, 110, 500, 400)", lambda v: v > 200, "the key list after the Keys control")
-        f.press(9, "SPACE")
-        f.lift(9)
-        g.until("count(0x00FFFF, 100, 110, 500, 400)", lambda v: v == 0, "the key list to go after the Space control")
+        f.tap("F1")
+        panel = "return !document.getElementById('keys-panel').hidden"
+        ws.wait_until(lambda: g.js(panel), "the key list after the Keys control")
+        g.tap("space")
+        ws.wait_until(lambda: not g.js(panel), "the key list to go after Space")
         f.tap("CTRL+S")
         ws.wait_until(lambda: glob.glob(os.path.join(downloads, "Halvex_[0-9]*.png")), "the picture after Save")
         print("touch: Keys showed the key list and Space left it; Save downloaded the picture")

@@ -91,6 +91,8 @@ void backend_set_cursor_pos(int, int) {}
 bool delete_file(const char* name) { return std::remove(name) == 0; }
 void platform_sleep_ms(unsigned milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 void platform_fatal_report(const char*) {}
+
+bool page_shows_texts() { return false; }
 uint32_t platform_thread_id() {
     return static_cast<uint32_t>(std::hash<std::thread::id>{}(std::this_thread::get_id()));
 }

@@ -529,6 +529,8 @@ void platform_sleep_ms(unsigned milliseconds) { SDL_Delay(milliseconds); }
 // The printed report is all a desktop program leaves.
 void platform_fatal_report(const char*) {}
 
+bool page_shows_texts() { return false; }
+
 uint32_t platform_thread_id() { return static_cast<uint32_t>(SDL_ThreadID()); }
 
 int run_program(const char* const* argv) {

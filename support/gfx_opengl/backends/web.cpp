@@ -33,6 +33,8 @@
 //    the touch screen from navigator.maxTouchPoints, a queued pointer move for
 //    a pointer warp, unlink; files that never replace another, checked and
 //    made in one call.
+//  - the page's own texts: whether the page shows the caption, the goal and
+//    the key list itself (Module.pageShowsTexts, set by the page).
 //  - pictures: the browser's PNG encoder (web_png.js), ending in a download.
 //  - the page: every number web.js and the page use (event kinds, mouse
 //    button bits, the key-code map, the key table's rows with what the
@@ -94,6 +96,7 @@ double web_clock_ms();
 int web_page_hidden();
 void web_show_cursor(int shown);
 int web_max_touch_points();
+int web_page_shows_texts();
 }
 
 
@@ -439,6 +442,8 @@ void platform_fatal_report(const char* message) {
     emscripten_cancel_main_loop();
     emscripten_force_exit(1);
 }
+
+bool page_shows_texts() { return web_page_shows_texts() != 0; }
 
 uint32_t platform_thread_id() { return 1; }
 

@@ -293,5 +293,7 @@ const LibraryHalvexWeb = {
   web_show_cursor: function(shown) { Module['canvas'].style.cursor = shown ? '' : 'none'; },
 
   web_max_touch_points: function() { return navigator.maxTouchPoints || 0; },
+
+  web_page_shows_texts: function() { return Module['pageShowsTexts'] ? 1 : 0; },
 };
 mergeInto(LibraryManager.library, LibraryHalvexWeb);

@@ -296,6 +296,8 @@ void platform_sleep_ms(unsigned milliseconds) { Sleep(milliseconds); }
 // The printed report is all a desktop program leaves.
 void platform_fatal_report(const char*) {}
 
+bool page_shows_texts() { return false; }
+
 uint32_t platform_thread_id() { return GetCurrentThreadId(); }
 
 // The full path of a program by the system's search order (the program's
