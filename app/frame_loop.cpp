@@ -3,14 +3,15 @@
 // the real time the frame lasted.
 #include "frame_loop.h"
 
-#include <algorithm>
 #include <cstdlib>
 
 #include "collisions.h"
 #include "controls.h"
+#include "demo.h"
 #include "distributions.h"
 #include "kiosk.h"
 #include "lattice.h"
+#include "one_step.h"
 #include "support/bitmapfonts/bitmapfonts.h"
 #include "support/gfx_opengl/clock.h"
 #include "support/gfx_opengl/files.h"
@@ -161,10 +162,13 @@ static double prepare_frame() {
 bool run_frame() {
     follow_screen_shape();
     place_beam_view(beam.phase_space_graphs_on);
+    // A paused frame given one step (N) moves as a running frame and stays paused.
+    bool stepping = paused && start_one_step(&beam);
 
     double t0 = prepare_frame();
     if (pause_pressed()) paused = !paused;
-    if (paused) beam.step = 0;
+    bool moving = !paused || stepping;
+    if (!moving) beam.step = 0;
 
     if (key_pressed('D')) toggle_momentum_spread(&beam);
     apply_mode_keys(&beam, &next_lattice_mode);
@@ -181,7 +185,7 @@ bool run_frame() {
     draw_beam_view(&beam, sprite_texture);
     if (beam.scraper_on) {
         draw_scraper(&beam);
-        if (!paused) move_scraper(&beam);
+        if (moving) move_scraper(&beam);
     }
     if (beam.phase_space_graphs_on)
         draw_phase_space_panel(beam.x, beam.y, beam.xp, beam.yp, beam.momentum, beam.count, beam.highlight_on,
@@ -195,7 +199,7 @@ bool run_frame() {
     draw_loss_and_reset(&beam);
     draw_luminosity_bar(&beam);
     // A beam that stands still makes no new collisions.
-    if (!paused) spawn_collisions(&beam.collision_products, collision_count(beam.luminosity));
+    if (moving) spawn_collisions(&beam.collision_products, collision_count(beam.luminosity));
     draw_help_hint();
     if (paused) draw_pause_notice();
 
@@ -208,14 +212,16 @@ bool run_frame() {
     present_frame();
     pace_frame(t0, frame_seconds);
 
-    double step = paused ? 0 : std::min((get_time() - t0) * beam.speed, beam.component_remaining + 1e-6);
-    if (key_held(vk::shift)) step *= 0.2;
+    double step = next_step(get_time() - t0, beam, key_held(vk::shift), moving);
     beam.step = step;
     beam.distance += step;
 
+    // A demonstration's first tick is this pump; it plays from the start-up state.
+    bool demo_begins = start_asked_demo();
     int quit = pump_events();
+    follow_demo_end();
     if (quit_keys_held(in_kiosk_mode()) || quit) return true;
-    if (kiosk_idle()) return_to_start_state();
+    if (kiosk_idle() || demo_begins) return_to_start_state();
 
     beam.previous_lattice_mode = beam.lattice_mode;
     beam.lattice_mode = next_lattice_mode;

@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """What docs/teaching.md tells a student to do, done through halvex-replay,
 and what it says the student will see, asserted on the replay's figures
-(--csv) and particles (--dump). One check per exercise; each plays the key
-scripts beside this file.
+(--csv) and particles (--dump). One check per exercise; each plays the
+exercise's demonstration, docs/exercises/NN-name.keys, the same file the
+program's F2 to F9 play, up to the frame it needs, and the key scripts beside
+this file for the comparisons it makes.
 
 Usage: exercises.py <halvex-replay> [exercise...]   (all when none is named)
 """
@@ -15,12 +17,14 @@ import sys
 import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+DEMOS = os.path.join(HERE, '..', '..', 'docs', 'exercises')
 FRAME_TIME = 0.012  # seconds a frame: at 1 m/s, 12 mm of beam path a frame
 
 
 class Run:
-    """One replay of a key script: `rows` the CSV's frames as floats,
-    `dumps` the particles (x, y, xp, yp, momentum) after the frames asked for."""
+    """One replay of a key script (beside this file, or the path given):
+    `rows` the CSV's frames as floats, `dumps` the particles (x, y, xp, yp,
+    momentum) after the frames asked for."""
 
     def __init__(self, replay, script, frames, dumps=()):
         with tempfile.TemporaryDirectory(prefix='halvex-teaching-') as work:
@@ -43,6 +47,10 @@ class Run:
 
     def column(self, name, first=0, last=None):
         return [row[name] for row in self.rows[first:last]]
+
+
+def demo(name):
+    return os.path.join(DEMOS, name + '.keys')
 
 
 def mean(values):
@@ -71,7 +79,7 @@ X, Y, XP, YP, P = range(5)
 
 def steering(replay):
     """2 moves the whole beam to the left and 3 to the right; neither changes its width."""
-    run = Run(replay, 'steering.keys', 221, dumps=(9, 60, 100, 111, 170, 210))
+    run = Run(replay, demo('01-steering'), 221, dumps=(9, 60, 100, 111, 170, 210))
 
     def centre_and_width(beam):
         centre = mean(p[X] for p in beam)
@@ -95,7 +103,7 @@ def steering(replay):
 
 def quadrupole(replay):
     """While 4 is held the beam narrows horizontally and widens vertically; 5 does the reverse."""
-    run = Run(replay, 'quadrupole.keys', 170)
+    run = Run(replay, demo('02-quadrupole'), 170)
     x2, y2 = run.column('mean_x2'), run.column('mean_y2')
     expect(x2[60] < 0.6 * x2[9], f'4 held: mean x^2 {x2[9]:.3e} -> {x2[60]:.3e}, not narrower')
     expect(y2[60] > 1.5 * y2[9], f'4 held: mean y^2 {y2[9]:.3e} -> {y2[60]:.3e}, not wider')
@@ -121,7 +129,7 @@ def focus(replay):
     grows tall meanwhile and loses particles to the pipe. Shift makes the beam
     travel a fifth as far a frame, so the focus comes at the same distance five
     times as many frames later. The longer 4 is held, the nearer the focus."""
-    slow = Run(replay, 'focus.keys', 950)
+    slow = Run(replay, demo('03-focus'), 950)
     fast = Run(replay, 'focus_full_speed.keys', 200)
     expect(abs(slow.rows[100]['step'] - FRAME_TIME / 5) < 1e-9, f'step with Shift: {slow.rows[100]["step"]} m')
     expect(abs(fast.rows[100]['step'] - FRAME_TIME) < 1e-9, f'step without Shift: {fast.rows[100]["step"]} m')
@@ -179,7 +187,7 @@ def focus(replay):
 def phase_space(replay):
     """The quadrupole tilts the phase-space ellipse and keeps its area; the
     octupole bends it and its area grows."""
-    run = Run(replay, 'phase_space.keys', 100, dumps=(9, 40, 99))
+    run = Run(replay, demo('04-phase-space'), 100, dumps=(9, 40, 99))
     start, after_quad, after_oct = (run.dumps[f] for f in (9, 40, 99))
     expect(len(after_oct) == len(start), 'particles were lost: the areas are no longer comparable')
     e0, e1, e2 = (rms_emittance(b, X, XP) for b in (start, after_quad, after_oct))
@@ -233,7 +241,7 @@ def fodo(replay):
     largest and smallest sizes come back cell after cell; a waterbag beam in the
     same cell is not matched and its size beats from cell to cell. Each
     particle turns by about 54 degrees of its betatron oscillation a cell."""
-    matched = Run(replay, 'fodo.keys', 1260, dumps=(7, 257))
+    matched = Run(replay, demo('05-fodo'), 1260, dumps=(7, 257))
     other = Run(replay, 'fodo_waterbag.keys', 1260)
     expect(matched.rows[10]['fodo_mode'] == 1 and other.rows[10]['fodo_mode'] == 1, 'F did not switch the FODO cell on')
     expect(matched.rows[-1]['count'] == 10000, f'the matched beam lost {10000 - matched.rows[-1]["count"]:.0f} particles')
@@ -257,7 +265,7 @@ def momentum(replay):
     """With the momentum spread on, the quadrupole focuses the low-momentum
     (red) particles first and the high-momentum (blue) ones last."""
     frames = range(90, 131, 2)
-    run = Run(replay, 'momentum.keys', 131, dumps=frames)
+    run = Run(replay, demo('06-momentum'), 131, dumps=frames)
     expect(run.rows[6]['momentum_spread'] == 0.15, f'D set the spread to {run.rows[6]["momentum_spread"]}')
     groups = (('low', 0.0, 0.95), ('nominal', 0.95, 1.05), ('high', 1.05, 2.0))
 
@@ -299,7 +307,7 @@ def space_charge(replay):
     x / (a (a + b)), so it grows as the beam shrinks, whether the beam grows in
     free space or is squeezed by a quadrupole."""
     plain = Run(replay, 'free_space.keys', 420)
-    charged = Run(replay, 'space_charge.keys', 420, dumps=(10, 11, 200, 201))
+    charged = Run(replay, demo('07-space-charge'), 420, dumps=(10, 11, 200, 201))
     squeezed = Run(replay, 'space_charge_squeeze.keys', 72, dumps=(40, 41, 70, 71))
     expect(charged.rows[10]['space_charge_on'] == 1 and squeezed.rows[10]['space_charge_on'] == 1,
            'C did not switch space charge on')
@@ -332,7 +340,7 @@ def scraper(replay):
     """S puts the scraper's edge 30 mm right of the centre: every particle
     beyond it, about 7.5 % of the beam, is gone at once; the left half of the
     beam is untouched. The left arrow moves the edge in and cuts more."""
-    run = Run(replay, 'scraper.keys', 41, dumps=(4, 6, 40))
+    run = Run(replay, demo('08-scraper'), 41, dumps=(4, 6, 40))
     before, after = run.dumps[4], run.dumps[6]
     expect(max(p[X] for p in before) > 0.04, 'the start-up beam does not reach past 40 mm')
     expect(max(p[X] for p in after) <= 0.03, f'a particle is still at x = {max(p[X] for p in after):.4f} m')

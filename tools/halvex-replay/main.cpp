@@ -179,7 +179,9 @@ options parse_options(int argc, char** argv) {
 // The keys a random script plays: every key the program acts on while held or
 // once per press, except those that end the run (Escape, Q) and the pause keys:
 // a press of one that comes while it is held is no press, so a random script
-// cannot be sure to resume, and a run left standing still tests nothing. Ctrl,
+// cannot be sure to resume, and a run left standing still tests nothing. So
+// the one-step key, which acts only while paused, is left out too, and the
+// demonstration keys, which would take the keys over from the script. Ctrl,
 // a modifier, is never played, so S toggles the scraper and never writes a
 // screenshot. Tab and End, which act only in a chord with modifiers, and a
 // second key of the same action (the main row's + and -) are left out, so
@@ -190,10 +192,11 @@ std::vector<uint8_t> random_keys() {
     for (const key_entry& k : keys()) {
         bool acts = k.use == key_use::held || k.use == key_use::press;
         bool ends_run = k.code == vk::escape || k.code == 'Q';
-        bool pauses = k.code == vk::pause || k.code == 'B';
+        bool pauses = k.code == vk::pause || k.code == 'B' || k.code == 'N';
+        bool demonstrates = k.code > vk::f1 && k.code <= vk::f1 + 8;
         bool chord_only = k.code == vk::tab || k.code == vk::end;
         bool again = std::find(actions.begin(), actions.end(), k.action) != actions.end();
-        if (acts && !ends_run && !pauses && !chord_only && !again) {
+        if (acts && !ends_run && !pauses && !demonstrates && !chord_only && !again) {
             played.push_back(k.code);
             actions.push_back(k.action);
         }
