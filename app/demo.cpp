@@ -48,7 +48,8 @@ std::string_view text_of(const exercise& e) { return {reinterpret_cast<const cha
 
 void play(std::vector<script_event> events) {
     playing = std::move(events);
-    input_play_demo(playing.data(), static_cast<uint32_t>(playing.size()));
+    // E, the recording key, records a demonstration without ending it.
+    input_play_demo(playing.data(), static_cast<uint32_t>(playing.size()), 'E');
     // The clock starts again at 0, as a replay's does, so every step is the
     // replay's to the last bit.
     if (virtual_clock_in_use()) {

@@ -12,6 +12,7 @@
 #include "kiosk.h"
 #include "lattice.h"
 #include "one_step.h"
+#include "recording.h"
 #include "support/bitmapfonts/bitmapfonts.h"
 #include "support/gfx_opengl/clock.h"
 #include "support/gfx_opengl/files.h"
@@ -160,6 +161,7 @@ static double prepare_frame() {
 }
 
 bool run_frame() {
+    long frame_number = static_cast<long>(input_tick()) - 1;
     follow_screen_shape();
     place_beam_view(beam.phase_space_graphs_on);
     // A paused frame given one step (N) moves as a running frame and stays paused.
@@ -173,6 +175,7 @@ bool run_frame() {
     if (key_pressed('D')) toggle_momentum_spread(&beam);
     apply_mode_keys(&beam, &next_lattice_mode);
     apply_toggle_keys(&beam);
+    if (key_pressed('E')) toggle_recording();
 
     if (beam.space_charge_on && beam.count > 0) apply_space_charge(&beam);
     if (beam.count > 0)
@@ -202,6 +205,7 @@ bool run_frame() {
     if (moving) spawn_collisions(&beam.collision_products, collision_count(beam.luminosity));
     draw_help_hint();
     if (paused) draw_pause_notice();
+    draw_recording_notice();
 
     if (screenshot_requested()) save_screenshot("Halvex");
     capture_requested_frame();
@@ -220,12 +224,14 @@ bool run_frame() {
     bool demo_begins = start_asked_demo();
     int quit = pump_events();
     follow_demo_end();
-    if (quit_keys_held(in_kiosk_mode()) || quit) return true;
-    if (kiosk_idle() || demo_begins) return_to_start_state();
-
-    beam.previous_lattice_mode = beam.lattice_mode;
-    beam.lattice_mode = next_lattice_mode;
-    return false;
+    bool ending = quit_keys_held(in_kiosk_mode()) || quit;
+    if (!ending) {
+        if (kiosk_idle() || demo_begins) return_to_start_state();
+        beam.previous_lattice_mode = beam.lattice_mode;
+        beam.lattice_mode = next_lattice_mode;
+    }
+    record_frame(frame_number, beam);
+    return ending;
 }
 
 bool pump_in_wait() {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "measure.h"
 #include "support/gfx_opengl/input.h"
 
 static double planned_length = 0;
@@ -15,6 +16,7 @@ static double step_of(double length, double remaining, bool slowed) {
 }
 
 double next_step(double seconds, const beam_state& beam, bool slowed, bool moved) {
+    count_beam_time(beam, seconds, moved);
     planned_length = seconds * beam.speed;
     planned_slow = slowed;
     if (!moved) return 0;

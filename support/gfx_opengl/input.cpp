@@ -67,9 +67,11 @@ static script_player demo_script;
 static uint32_t demo_pumps = 0;
 static uint8_t user_snapshot[256];
 static int user_buttons = 0;
+static int user_key_kept = -1;
 
-void input_play_demo(const script_event* events, uint32_t count) {
+void input_play_demo(const script_event* events, uint32_t count, int kept_key) {
     demo_script.start(events, count);
+    user_key_kept = kept_key;
     demo_pumps = 0;
     // Keys already held (the one that started it) are not the user's new input.
     std::memcpy(user_snapshot, snapshot, sizeof user_snapshot);
@@ -119,7 +121,8 @@ static void play_script(script_player& p, uint32_t tick) {
 // key it pressed is up again.
 static void play_demo(uint8_t state[256]) {
     bool user_input = (mouse_buttons & static_cast<int>(button_bits) & ~user_buttons) != 0;
-    for (int k = 0; k < 256 && !user_input; ++k) user_input = (state[k] & ~user_snapshot[k] & 0x80) != 0;
+    for (int k = 0; k < 256 && !user_input; ++k)
+        user_input = k != user_key_kept && (state[k] & ~user_snapshot[k] & 0x80) != 0;
     std::memcpy(user_snapshot, state, sizeof user_snapshot);
     user_buttons = mouse_buttons & static_cast<int>(button_bits);
     if (user_input) {
@@ -128,6 +131,7 @@ static void play_demo(uint8_t state[256]) {
     }
     play_script(demo_script, demo_pumps++);
     std::memcpy(state, demo_script.keys, sizeof demo_script.keys);
+    if (user_key_kept >= 0) state[user_key_kept] |= user_snapshot[user_key_kept];
     bool held = false;
     for (int k = 0; k < 256 && !held; ++k) held = (demo_script.keys[k] & 0x80) != 0;
     if (demo_script.next == demo_script.count && !held) demo_script.start(nullptr, 0);
@@ -142,18 +146,22 @@ static void merge_sided_modifiers(uint8_t state[256]) {
         if ((state[p[1]] | state[p[2]]) & 0x80) state[p[0]] |= 0x80;
 }
 
-// With HALVEX_TRACE_KEYS set (to anything but empty), every snapshot that
-// differs from the one before is written to standard error as the codes held,
-// in hex: "keys: 10 a0". Off by default; the end-to-end key tests read it.
-static void trace_snapshot() {
+// With HALVEX_TRACE_KEYS set (to anything but empty), every snapshot of the
+// keyboard (or the replay's script) that differs from the one before is
+// written to standard error as the codes held, in hex: "keys: 10 a0"; while a
+// demonstration plays, these are the user's keys, not the ones it plays. Off
+// by default; the end-to-end key tests read it.
+static void trace_snapshot(const uint8_t state[256]) {
     static const bool tracing = [] {
         const char* v = std::getenv("HALVEX_TRACE_KEYS");
         return v && *v;
     }();
-    if (!tracing || std::memcmp(snapshot, prev_snapshot, sizeof snapshot) == 0) return;
+    static uint8_t traced[256];
+    if (!tracing || std::memcmp(state, traced, sizeof traced) == 0) return;
+    std::memcpy(traced, state, sizeof traced);
     std::fputs("keys:", stderr);
     for (int k = 0; k < 256; ++k)
-        if (snapshot[k] & 0x80) std::fprintf(stderr, " %02x", k);
+        if (state[k] & 0x80) std::fprintf(stderr, " %02x", k);
     std::fputc('\n', stderr);
     std::fflush(stderr);
 }
@@ -163,7 +171,7 @@ static void trace_snapshot() {
 static void release_keys() {
     std::memcpy(prev_snapshot, snapshot, sizeof snapshot);
     std::memset(snapshot, 0, sizeof snapshot);
-    trace_snapshot();
+    trace_snapshot(snapshot);
 }
 
 // Another window took the focus (a window manager's Alt+Tab, a click): as
@@ -199,11 +207,11 @@ int pump_events() {
         else
             backend_keyboard_state(snapshot);
         merge_sided_modifiers(snapshot);
+        trace_snapshot(snapshot);
         if (input_demo_playing()) {
             play_demo(snapshot);
             merge_sided_modifiers(snapshot);
         }
-        trace_snapshot();
     }
 
     if ((snapshot[vk::alt] & 0x80) && (snapshot[vk::tab] & 0x80)) {

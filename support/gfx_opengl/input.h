@@ -32,6 +32,7 @@ uint32_t input_tick();  // pumps made so far
 // script, where there is one) from the next pump on, its first tick that pump,
 // until it has played its last event and every key it holds is up again, or
 // until the user's own input comes: a key going down or a button pressed,
-// which then acts from that pump on. A null script ends it at once.
-void input_play_demo(const script_event* events, uint32_t count);
+// which then acts from that pump on. A null script ends it at once. The key
+// kept (or -1) stays the user's meanwhile, and takes nothing over.
+void input_play_demo(const script_event* events, uint32_t count, int kept_key);
 bool input_demo_playing();
