@@ -25,6 +25,7 @@
 #include "views/game_caption.h"
 #include "views/help_screen.h"
 #include "views/layout.h"
+#include "views/measure_panel.h"
 #include "views/pause_notice.h"
 #include "views/phase_space.h"
 #include "views/readouts.h"
@@ -176,6 +177,7 @@ bool run_frame() {
     apply_mode_keys(&beam, &next_lattice_mode);
     apply_toggle_keys(&beam);
     if (key_pressed('E')) toggle_recording();
+    if (key_pressed('M')) toggle_measure_panel();
 
     if (beam.space_charge_on && beam.count > 0) apply_space_charge(&beam);
     if (beam.count > 0)
@@ -206,6 +208,7 @@ bool run_frame() {
     draw_help_hint();
     if (paused) draw_pause_notice();
     draw_recording_notice();
+    draw_measure_panel(beam);
 
     if (screenshot_requested()) save_screenshot("Halvex");
     capture_requested_frame();

@@ -80,6 +80,7 @@ inline constexpr key_entry key_table[] = {
     {'B', "B", "KeyB", "", "Pause or resume the simulation", key_use::press},
     {'N', "N", "KeyN", "N step", "One step while paused", key_use::press},
     {'E', "E", "KeyE", "", "Record every frame's figures to a CSV file, or stop", key_use::press},
+    {'M', "M", "KeyM", "Measure", "Toggle the measurement panel", key_use::press},
     {vk::f1, "F1", "F1", "Keys", "Key list", key_use::press},
     // the handout's exercises played as demonstrations, one key each
     {0x71, "F2", "F2", "", "Demonstration: exercise 1, Steer the beam", key_use::press},
@@ -103,7 +104,6 @@ inline constexpr key_entry key_table[] = {
     {vk::enter, "ENTER", "Enter", "", "", key_use::none},
     {'1', "1", "Digit1", "", "", key_use::none},
     {'J', "J", "KeyJ", "", "", key_use::none},
-    {'M', "M", "KeyM", "", "", key_use::none},
     {'T', "T", "KeyT", "", "", key_use::none},
     {'U', "U", "KeyU", "", "", key_use::none},
     {'V', "V", "KeyV", "", "", key_use::none},

@@ -182,8 +182,9 @@ options parse_options(int argc, char** argv) {
 // a press of one that comes while it is held is no press, so a random script
 // cannot be sure to resume, and a run left standing still tests nothing. So
 // the one-step key, which acts only while paused, is left out too, the
-// demonstration keys, which would take the keys over from the script, and the
-// recording key, which writes files. Ctrl,
+// demonstration keys, which would take the keys over from the script, the
+// recording key, which writes files, and the measurement panel's, so a random
+// run draws what it drew before the panel came. Ctrl,
 // a modifier, is never played, so S toggles the scraper and never writes a
 // screenshot. Tab and End, which act only in a chord with modifiers, and a
 // second key of the same action (the main row's + and -) are left out, so
@@ -196,7 +197,7 @@ std::vector<uint8_t> random_keys() {
         bool ends_run = k.code == vk::escape || k.code == 'Q';
         bool pauses = k.code == vk::pause || k.code == 'B' || k.code == 'N';
         bool demonstrates = k.code > vk::f1 && k.code <= vk::f1 + 8;
-        bool records = k.code == 'E';
+        bool records = k.code == 'E' || k.code == 'M';
         bool chord_only = k.code == vk::tab || k.code == vk::end;
         bool again = std::find(actions.begin(), actions.end(), k.action) != actions.end();
         if (acts && !ends_run && !pauses && !demonstrates && !records && !chord_only && !again) {
