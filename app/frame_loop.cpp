@@ -21,6 +21,7 @@
 #include "support/gfx_opengl/window.h"
 #include "support/report/report.h"
 #include "transport.h"
+#include "zoom.h"
 #include "views/beam_view.h"
 #include "views/game_caption.h"
 #include "views/help_screen.h"
@@ -163,6 +164,7 @@ static double prepare_frame() {
 
 bool run_frame() {
     long frame_number = static_cast<long>(input_tick()) - 1;
+    apply_zoom_keys();
     follow_screen_shape();
     place_beam_view(beam.phase_space_graphs_on);
     // A paused frame given one step (N) moves as a running frame and stays paused.

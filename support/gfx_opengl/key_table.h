@@ -93,8 +93,9 @@ inline constexpr key_entry key_table[] = {
     {0x78, "F9", "F9", "", "Demonstration: exercise 8, The scraper", key_use::press},
     {'Q', "Q", "KeyQ", "Quit", "Quit", key_use::held},
     {vk::escape, "ESCAPE", "Escape", "", "Quit", key_use::held},
-    // modifiers: Ctrl+S saves a screenshot, Alt+Tab leaves the full screen
-    {vk::ctrl, "CTRL", "ControlLeft", "", "With S, save a screenshot", key_use::modifier},
+    // modifiers: Ctrl+S saves a screenshot, Ctrl with + and - zooms (the
+    // browser's own zoom in the page), Alt+Tab leaves the full screen
+    {vk::ctrl, "CTRL", "ControlLeft", "", "With S, save a screenshot; with + or -, zoom; with 0, the automatic zoom", key_use::modifier},
     {vk::alt, "ALT", "AltLeft", "", "With Tab, switch to another window", key_use::modifier},
     {vk::tab, "TAB", "Tab", "", "With Alt, switch to another window", key_use::press},
     {vk::end, "END", "End", "", "With Ctrl and Alt, end kiosk mode", key_use::press},
