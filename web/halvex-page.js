@@ -330,6 +330,15 @@
     return [query.get('kiosk') ? '--kiosk=' + query.get('kiosk') : '--kiosk'];
   }
 
+  // ---- demonstrations -------------------------------------------------------
+  // ?demo=NAME in the address, one of the handout's exercises (01-steering to
+  // 08-scraper): the program's own --demo argument. Kiosk mode plays none.
+  function demoArguments() {
+    const query = new URLSearchParams(location.search);
+    if (!query.get('demo') || query.has('kiosk')) return [];
+    return ['--demo', query.get('demo')];
+  }
+
   // ---- loading and the end ------------------------------------------------
   // The steps of opening the window at which a browser without WebGL fails.
   const graphicsSteps = ['choose_pixel_format', 'set_pixel_format', 'create_context', 'make_current'];
@@ -411,7 +420,7 @@
     let started = false;
     window.Module = {
       canvas: ui.canvas,
-      arguments: kiosk,
+      arguments: kiosk.length ? kiosk : demoArguments(),
       print: (text) => { output.push(text); console.log(text); },
       printErr: (text) => { output.push(text); console.warn(text); },
       onRuntimeInitialized: () => { started = true; ui.screen.hidden = true; ui.canvas.focus(); },
