@@ -27,7 +27,8 @@ void read_magnet_keys(beam_state* beam, int previous_mouse_x, int previous_mouse
     beam->sextupole_strength = 30 * (held('6') - held('7'));
     beam->octupole_strength = 900 * (held('8') - held('9'));
     beam->solenoid_strength = 0;
-    solenoid_keys = held('O') - held('0');
+    // Ctrl+0 is the zoom's: with Ctrl, 0 applies no solenoid.
+    solenoid_keys = held('O') - (key_held(vk::ctrl) ? 0 : held('0'));
 
     // A finger drag sideways tunes the quadrupole; on a screen under 250 pixels
     // wide the drag's scale has no whole-pixel divisor and the drag is ignored.
@@ -39,6 +40,7 @@ void read_magnet_keys(beam_state* beam, int previous_mouse_x, int previous_mouse
 // The key list says "+" and "-": a keyboard without a keypad has them on its
 // main row, and they count as the keypad's do.
 void apply_speed_keys(beam_state* beam) {
+    if (key_held(vk::ctrl)) return;  // Ctrl with + and - is the zoom
     for (int k : {vk::add, vk::main_plus})
         if (key_pressed(k)) beam->speed *= 2;
     for (int k : {vk::subtract, vk::main_minus})

@@ -8,10 +8,13 @@
 
 #include "collisions.h"
 #include "controls.h"
+#include "demo.h"
 #include "distributions.h"
 #include "key_bindings.h"
 #include "kiosk.h"
 #include "lattice.h"
+#include "one_step.h"
+#include "recording.h"
 #include "support/bitmapfonts/bitmapfonts.h"
 #include "support/gfx_opengl/clock.h"
 #include "support/gfx_opengl/files.h"
@@ -20,10 +23,12 @@
 #include "support/gfx_opengl/window.h"
 #include "support/report/report.h"
 #include "transport.h"
+#include "zoom.h"
 #include "views/beam_view.h"
 #include "views/game_caption.h"
 #include "views/help_screen.h"
 #include "views/layout.h"
+#include "views/measure_panel.h"
 #include "views/pause_notice.h"
 #include "views/phase_space.h"
 #include "views/readouts.h"
@@ -229,21 +234,23 @@ static bool prepare_frame(frame_state& state, bool resuming, frame_result& resul
 // time the frame lasted, and the pump.
 static void end_frame(frame_state& state, frame_result& result) {
     state.presented = false;
-    double step = state.paused ? 0 : std::min((get_time() - state.t0) * beam.speed, beam.component_remaining + 1e-6);
-    if (key_held(vk::shift)) step *= 0.2;
+    const bool moved = !state.paused || state.stepping;
+    double step = next_step(get_time() - state.t0, beam, key_held(vk::shift), moved);
     beam.step = step;
     beam.distance += step;
 
     result.finished = true;
+    // A demonstration's first tick is this pump; it plays from the start-up state.
+    const bool demo_begins = start_asked_demo();
     int quit = pump_events();
-    if (quit_keys_held(in_kiosk_mode()) || quit) {
-        result.quit = true;
-        return;
+    follow_demo_end();
+    result.quit = quit_keys_held(in_kiosk_mode()) || quit;
+    if (!result.quit) {
+        if (kiosk_idle() || demo_begins) return_to_start_state(state);
+        beam.previous_lattice_mode = beam.lattice_mode;
+        beam.lattice_mode = state.next_lattice_mode;
     }
-    if (kiosk_idle()) return_to_start_state(state);
-
-    beam.previous_lattice_mode = beam.lattice_mode;
-    beam.lattice_mode = state.next_lattice_mode;
+    record_frame(state.frame, beam);
 }
 
 // The rest of the frame: the keys, the beam's step, every view, the
@@ -253,11 +260,15 @@ static void end_frame(frame_state& state, frame_result& result) {
 static void finish_frame(frame_state& state, frame_result& result) {
     if (pause_pressed()) state.paused = !state.paused;
     const bool paused = state.paused;
-    if (paused) beam.step = 0;
+    // A paused frame given one step (N) moves as a running frame.
+    const bool moving = !paused || state.stepping;
+    if (!moving) beam.step = 0;
 
     if (key_pressed('D')) toggle_momentum_spread(&beam);
     apply_mode_keys(&beam, &state.next_lattice_mode);
     apply_toggle_keys(&beam);
+    if (key_pressed('E')) toggle_recording();
+    if (key_pressed('M')) toggle_measure_panel();
 
     if (beam.space_charge_on && beam.count > 0) apply_space_charge(&beam);
     if (beam.count > 0)
@@ -270,7 +281,7 @@ static void finish_frame(frame_state& state, frame_result& result) {
     draw_beam_view(&beam, sprite_texture);
     if (beam.scraper_on) {
         draw_scraper(&beam);
-        if (!paused) move_scraper(&beam);
+        if (moving) move_scraper(&beam);
     }
     if (beam.phase_space_graphs_on)
         draw_phase_space_panel(beam.x, beam.y, beam.xp, beam.yp, beam.momentum, beam.count, beam.highlight_on,
@@ -286,9 +297,11 @@ static void finish_frame(frame_state& state, frame_result& result) {
     if (reset_pressed) press_reset_button(&beam);
     draw_luminosity_bar(&beam);
     // A beam that stands still makes no new collisions.
-    if (!paused) spawn_collisions(&beam.collision_products, collision_count(beam.luminosity));
+    if (moving) spawn_collisions(&beam.collision_products, collision_count(beam.luminosity));
     draw_help_hint();
     if (paused) draw_pause_notice();
+    draw_recording_notice();
+    draw_measure_panel(beam);
 
     if (screenshot_requested()) save_screenshot("Halvex");
     capture_due_frame(state, result);
@@ -311,9 +324,11 @@ frame_result run_frame(frame_state& state) {
     }
     if (state.shown == screen::playing) {
         number_frame(state);
+        apply_zoom_keys();
         follow_screen_shape();
         layout_show_reset(beam.touch_screen);
         place_beam_view(beam.phase_space_graphs_on);
+        state.stepping = state.paused && start_one_step(&beam);
         if (prepare_frame(state, false, result)) finish_frame(state, result);
     } else if (state.shown == screen::help_left || !pump_help_page(state)) {
         // The page is down: the frame that opened it goes on.

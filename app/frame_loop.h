@@ -33,8 +33,10 @@ struct start_options {
 
 struct frame_state {
     screen shown = screen::playing;
-    // Paused: frames are drawn and keys read as always, but the beam's step is zero.
+    // Paused: frames are drawn and keys read as always, but the beam's step is
+    // zero, except in a frame given one step (N), which moves as a running one.
     bool paused = false;
+    bool stepping = false;
     // The lattice mode the end of the frame switches to (keys I and F).
     bool next_lattice_mode = false;
     // The pointer as the previous frame left it (the touch drag's reference).

@@ -46,12 +46,25 @@ inline constexpr key_description key_bindings[] = {
     {vk::main_minus, "", "Decrease simulation speed", key_use::press},
     {vk::pause, "Pause", "Pause or resume the simulation", key_use::press},
     {'B', "", "Pause or resume the simulation", key_use::press},
+    {'N', "N step", "One step while paused", key_use::press},
+    {'E', "", "Record every frame's figures to a CSV file, or stop", key_use::press},
+    {'M', "Measure", "Toggle the measurement panel", key_use::press},
     {vk::f1, "Keys", "Key list", key_use::press},
+    // the handout's exercises played as demonstrations, one key each
+    {0x71, "", "Demonstration: exercise 1, Steer the beam", key_use::press},
+    {0x72, "", "Demonstration: exercise 2, One quadrupole, two planes", key_use::press},
+    {0x73, "", "Demonstration: exercise 3, Find the focus", key_use::press},
+    {0x74, "", "Demonstration: exercise 4, The phase-space ellipse", key_use::press},
+    {0x75, "", "Demonstration: exercise 5, A matched beam in a FODO cell", key_use::press},
+    {0x76, "", "Demonstration: exercise 6, Off-momentum particles", key_use::press},
+    {0x77, "", "Demonstration: exercise 7, Space charge", key_use::press},
+    {0x78, "", "Demonstration: exercise 8, The scraper", key_use::press},
     // quitting, while held
     {'Q', "Quit", "Quit", key_use::held},
     {vk::escape, "", "Quit", key_use::held},
-    // modifiers: Ctrl+S saves a screenshot, Alt+Tab leaves the full screen; the chords' keys
-    {vk::ctrl, "", "With S, save a screenshot", key_use::modifier},
+    // modifiers: Ctrl+S saves a screenshot, Ctrl with + and - zooms (the
+    // browser's own zoom in the page), Alt+Tab leaves the full screen; the chords' keys
+    {vk::ctrl, "", "With S, save a screenshot; with + or -, zoom; with 0, the automatic zoom", key_use::modifier},
     {vk::alt, "", "With Tab, switch to another window", key_use::modifier},
     {vk::tab, "", "With Alt, switch to another window", key_use::press},
     {vk::end, "", "With Ctrl and Alt, end kiosk mode", key_use::press},

@@ -1,17 +1,19 @@
 // The program's entry point: --help and --version answered here, --kiosk
-// noted, any other argument refused the way GNU programs refuse one (one line
-// and a hint, status 2); then it starts the frame loop and hands its frames
-// to the platform, whose own entry point calls it.
+// and --demo noted, any other argument refused the way GNU programs refuse
+// one (one line and a hint, status 2); then it starts the frame loop and hands
+// its frames to the platform, whose own entry point calls it.
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
+#include "demo.h"
 #include "frame_loop.h"
 #include "kiosk.h"
 #include "support/gfx_opengl/entry.h"
 
 static const char usage[] =
-    "usage: halvex [--help | --version | --kiosk[=SECONDS]]\n"
+    "usage: halvex [--help | --version | --kiosk[=SECONDS] | --demo NAME|FILE]\n"
     "\n"
     "Halvex is an interactive simulation of a charged-particle beam going round an\n"
     "accelerator ring, full-screen. Hold keys to apply magnets and watch the beam's\n"
@@ -22,6 +24,11 @@ static const char usage[] =
     "Ctrl+Alt+End (or closing the window) ends it. After 180 seconds with no\n"
     "key, touch or mouse input (--kiosk=SECONDS to change it) it returns to\n"
     "its start-up state, leaving the key list if it is up.\n"
+    "\n"
+    "For a class: --demo plays a key script (halvex-replay's form) from the\n"
+    "start-up state, every frame the same step, at real time; any key or touch\n"
+    "hands the program back as it stands. NAME is one of the handout's exercises,\n"
+    "01-steering to 08-scraper, which F2 to F9 also play.\n"
     "\n"
     "Files: at every start the program writes its ring lattice, orvel_sp.txt, and\n"
     "reads it back; Ctrl+S saves Halvex_NNNNN.png (a BMP without ImageMagick).\n"
@@ -50,6 +57,12 @@ static int answer_arguments(int argc, char** argv) {
                      kiosk_argument_error);
         return 2;
     }
+    if (argc == 3 && first == "--demo") {
+        std::string why;
+        if (choose_start_demo(argv[2], &why)) return -1;
+        std::fprintf(stderr, "halvex: cannot play demonstration: %s: %s\n", argv[2], why.c_str());
+        return 2;
+    }
     if (argc == 2 && first == "--version") {
         std::printf("halvex %s\n"
                     "Copyright (c) 2026 The Halvex developers\n"
@@ -62,9 +75,14 @@ static int answer_arguments(int argc, char** argv) {
         return 0;
     }
     // Past a known option, the next argument is the one too many.
+    if (argc == 2 && first == "--demo") {
+        std::fprintf(stderr, "halvex: --demo needs a name or file\nTry 'halvex --help' for more information.\n");
+        return 2;
+    }
     bool known = first == "--version" || first == "--help" || kiosk_argument(first) > 0;
+    int extra = first == "--demo" ? 3 : known ? 2 : 1;
     std::fprintf(stderr, "halvex: unexpected argument '%s'\nTry 'halvex --help' for more information.\n",
-                 known ? argv[2] : argv[1]);
+                 argv[extra]);
     return 2;
 }
 

@@ -548,6 +548,15 @@
     return [query.get('kiosk') ? '--kiosk=' + query.get('kiosk') : '--kiosk'];
   }
 
+  // ---- demonstrations -------------------------------------------------------
+  // ?demo=NAME in the address, one of the handout's exercises (01-steering to
+  // 08-scraper): the program's own --demo argument. Kiosk mode plays none.
+  function demoArguments() {
+    const query = new URLSearchParams(location.search);
+    if (!query.get('demo') || query.has('kiosk')) return [];
+    return ['--demo', query.get('demo')];
+  }
+
   // ---- loading and the end ------------------------------------------------
   // The steps of opening the window at which a browser without WebGL fails,
   // as the program's tables name them.
@@ -631,7 +640,7 @@
     let started = false;
     window.Module = {
       canvas: ui.canvas,
-      arguments: kiosk,
+      arguments: kiosk.length ? kiosk : demoArguments(),
       pageShowsTexts: pageTexts,
       print: (text) => { output.push(text); console.log(text); },
       printErr: (text) => { output.push(text); console.warn(text); },

@@ -76,7 +76,7 @@ void backend_set_cursor_pos(int x, int y);  // in drawable pixels
 // yet, as a path the C file functions take. False where the OS keeps no such
 // record (POSIX systems, where the neutral code follows the XDG rules instead)
 // or when the path cannot be had or does not fit in size bytes.
-enum class user_folder { data, pictures };
+enum class user_folder { data, pictures, documents };
 bool backend_user_folder(user_folder which, char* buffer, unsigned size);
 
 // ---- files that must never replace another ---------------------------------

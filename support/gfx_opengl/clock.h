@@ -17,3 +17,10 @@ void pace_frames_by_platform();
 void wait_for_input(double seconds, bool passes_time);
 // halvex-replay: a virtual clock in which every paced frame lasts frame_seconds.
 void use_virtual_clock(double frame_seconds);
+bool virtual_clock_in_use();
+// Time 0 again on the virtual clock, as when a replay starts.
+void restart_virtual_clock();
+// A demonstration in the live window: the virtual clock, every frame also
+// lasting frame_seconds of real time; then the real clock again.
+void use_virtual_clock_in_real_time(double frame_seconds);
+void use_real_clock();

@@ -18,6 +18,7 @@
 
 std::string data_folder;
 std::string pictures_folder;
+std::string documents_folder;
 
 std::string file_in_folder(std::string_view folder, std::string_view name) {
     if (folder.empty()) return std::string(name);
@@ -102,7 +103,7 @@ std::string xdg_user_dirs_file(const char* xdg_config_home, const char* home) {
 //   XDG_PICTURES_DIR="$HOME/Pictures"   or   XDG_PICTURES_DIR="/srv/pictures"
 // with backslash escapes inside the quotes. Empty when the line sets nothing
 // usable.
-static std::string pictures_dir_of_line(std::string_view line, const char* home) {
+static std::string user_dir_of_line(std::string_view line, std::string_view key, const char* home) {
     auto skip_blanks = [&] {
         while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
     };
@@ -112,7 +113,7 @@ static std::string pictures_dir_of_line(std::string_view line, const char* home)
         return true;
     };
     skip_blanks();
-    if (!take("XDG_PICTURES_DIR")) return "";
+    if (!take(key)) return "";
     skip_blanks();
     if (!take("=")) return "";
     skip_blanks();
@@ -139,19 +140,28 @@ static std::string pictures_dir_of_line(std::string_view line, const char* home)
     return path;
 }
 
-std::string xdg_pictures_folder(std::string_view user_dirs, const char* home) {
+static std::string xdg_user_folder(std::string_view user_dirs, std::string_view key, std::string_view fallback,
+                                   const char* home) {
     std::string found;
     while (!user_dirs.empty()) {
         size_t end = user_dirs.find('\n');
         std::string_view line = user_dirs.substr(0, end);
         user_dirs.remove_prefix(end == std::string_view::npos ? user_dirs.size() : end + 1);
         // The last setting wins, as when a shell reads the file.
-        std::string path = pictures_dir_of_line(line, home);
+        std::string path = user_dir_of_line(line, key, home);
         if (!path.empty()) found = path;
     }
     if (!found.empty()) return found;
-    if (absolute(home)) return file_in_folder(home, "Pictures");
+    if (absolute(home)) return file_in_folder(home, fallback);
     return "";
+}
+
+std::string xdg_pictures_folder(std::string_view user_dirs, const char* home) {
+    return xdg_user_folder(user_dirs, "XDG_PICTURES_DIR", "Pictures", home);
+}
+
+std::string xdg_documents_folder(std::string_view user_dirs, const char* home) {
+    return xdg_user_folder(user_dirs, "XDG_DOCUMENTS_DIR", "Documents", home);
 }
 
 // A file made and removed again is the one test of writing that holds for
@@ -176,6 +186,7 @@ static std::string read_text_file(const std::string& path) {
 void choose_file_folders() {
     data_folder.clear();
     pictures_folder.clear();
+    documents_folder.clear();
     std::string own = program_folder();
     if (!installed_program_folder(own) && folder_writable(own.empty() ? "." : own)) return;
 
@@ -185,15 +196,20 @@ void choose_file_folders() {
         data_folder = file_in_folder(known, "Halvex");
     else
         data_folder = xdg_data_folder(std::getenv("XDG_DATA_HOME"), home);
+    std::string user_dirs = read_text_file(xdg_user_dirs_file(std::getenv("XDG_CONFIG_HOME"), home));
     if (backend_user_folder(user_folder::pictures, known, sizeof known))
         pictures_folder = known;
     else
-        pictures_folder =
-            xdg_pictures_folder(read_text_file(xdg_user_dirs_file(std::getenv("XDG_CONFIG_HOME"), home)), home);
+        pictures_folder = xdg_pictures_folder(user_dirs, home);
+    if (backend_user_folder(user_folder::documents, known, sizeof known))
+        documents_folder = known;
+    else
+        documents_folder = xdg_documents_folder(user_dirs, home);
 
     // With nowhere else to go, the program's folder stays: the lattice then
     // falls back to the built-in text and a screenshot reports its failure.
     if (pictures_folder.empty()) pictures_folder = own;
+    if (documents_folder.empty()) documents_folder = own;
     std::string why;
     if (data_folder.empty())
         data_folder = own;

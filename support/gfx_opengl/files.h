@@ -14,6 +14,8 @@
 // empty too.
 extern std::string data_folder;
 extern std::string pictures_folder;
+// Recordings (Halvex_NNNNN.csv): the documents folder, by the same rules as pictures.
+extern std::string documents_folder;
 // An installed copy's folder: named bin or games, under a prefix whose
 // share/applications holds the program's desktop entry (org.halvex.Halvex.desktop),
 // as `cmake --install` and the package lay it out.
@@ -44,6 +46,8 @@ std::string xdg_data_folder(const char* xdg_data_home, const char* home);
 // XDG_PICTURES_DIR as user-dirs.dirs (its text given) sets it, else
 // "$HOME/Pictures"; empty when neither gives an absolute path.
 std::string xdg_pictures_folder(std::string_view user_dirs, const char* home);
+// The same for XDG_DOCUMENTS_DIR, else "$HOME/Documents".
+std::string xdg_documents_folder(std::string_view user_dirs, const char* home);
 // Where user-dirs.dirs is: $XDG_CONFIG_HOME, else $HOME/.config; empty when neither is known.
 std::string xdg_user_dirs_file(const char* xdg_config_home, const char* home);
 

@@ -34,24 +34,53 @@ constexpr uint32_t button_bits = mouse_button::left | mouse_button::right | mous
 // Set from a focus-lost message until the focus comes back.
 static bool unfocused = false;
 
-// Scripted input: the events, the next one to deliver, the pumps made since
-// the script was installed, the virtual keyboard and the keys pressed (down
-// for one pump only) at the previous pump.
-static const script_event* script = nullptr;
-static uint32_t script_count = 0;
-static uint32_t script_next = 0;
+// A script being played: its events, the next one to deliver, its virtual
+// keyboard and the keys pressed (down for one pump only) at the previous pump.
+struct script_player {
+    const script_event* events = nullptr;
+    uint32_t count = 0;
+    uint32_t next = 0;
+    uint8_t keys[256] = {};
+    bool pressed[256] = {};
+
+    void start(const script_event* e, uint32_t n) {
+        events = e;
+        count = e ? n : 0;
+        next = 0;
+        std::memset(keys, 0, sizeof keys);
+        std::memset(pressed, 0, sizeof pressed);
+    }
+};
+
+// Scripted input (halvex-replay's), and the pumps made since it was installed.
+static script_player replay_script;
+static const script_event*& script = replay_script.events;
 static uint32_t pump_count = 0;
-static uint8_t script_keys[256];
-static bool script_pressed[256];
 
 void input_use_script(const script_event* events, uint32_t count) {
-    script = events;
-    script_count = events ? count : 0;
-    script_next = 0;
+    replay_script.start(events, count);
     pump_count = 0;
-    std::memset(script_keys, 0, sizeof script_keys);
-    std::memset(script_pressed, 0, sizeof script_pressed);
 }
+
+// A demonstration: a second script played over the keyboard (or over the
+// replay's script), with its own ticks, until it ends or input of the user's
+// own comes: a key going down or a button pressed.
+static script_player demo_script;
+static uint32_t demo_pumps = 0;
+static uint8_t user_snapshot[256];
+static int user_buttons = 0;
+static int user_key_kept = -1;
+
+void input_play_demo(const script_event* events, uint32_t count, int kept_key) {
+    demo_script.start(events, count);
+    user_key_kept = kept_key;
+    demo_pumps = 0;
+    // Keys already held (the one that started it) are not the user's new input.
+    std::memcpy(user_snapshot, snapshot, sizeof user_snapshot);
+    user_buttons = mouse_buttons & static_cast<int>(button_bits);
+}
+
+bool input_demo_playing() { return demo_script.events != nullptr; }
 
 uint32_t input_tick() { return pump_count; }
 
@@ -69,22 +98,45 @@ static void mouse_at(int x, int y, uint32_t held_mask) {
 }
 
 // Releases last pump's pressed keys, then plays every event due by this tick.
-static void play_script(uint32_t tick) {
+static void play_script(script_player& p, uint32_t tick) {
     for (int k = 0; k < 256; ++k) {
-        if (script_pressed[k]) script_keys[k] &= 0x7F;
-        script_pressed[k] = false;
+        if (p.pressed[k]) p.keys[k] &= 0x7F;
+        p.pressed[k] = false;
     }
-    while (script_next < script_count && script[script_next].tick <= tick) {
-        const script_event& e = script[script_next++];
+    while (p.next < p.count && p.events[p.next].tick <= tick) {
+        const script_event& e = p.events[p.next++];
         switch (e.action) {
-        case script_action::down: script_keys[e.key] |= 0x80; script_pressed[e.key] = false; break;
-        case script_action::up: script_keys[e.key] &= 0x7F; script_pressed[e.key] = false; break;
-        case script_action::press: script_keys[e.key] |= 0x80; script_pressed[e.key] = true; break;
+        case script_action::down: p.keys[e.key] |= 0x80; p.pressed[e.key] = false; break;
+        case script_action::up: p.keys[e.key] &= 0x7F; p.pressed[e.key] = false; break;
+        case script_action::press: p.keys[e.key] |= 0x80; p.pressed[e.key] = true; break;
         case script_action::mouse:
             mouse_at(e.x, e.y, static_cast<uint32_t>(e.buttons));
             break;
         }
     }
+}
+
+// While a demonstration plays, the keys the user holds (the keyboard's, or the
+// replay script's) are kept aside: one going down, or a button pressed, ends
+// the demonstration and they are the keys again from this pump on. So does
+// the demonstration's own end, once its last event has been played and every
+// key it pressed is up again.
+static void play_demo(uint8_t state[256]) {
+    bool user_input = (mouse_buttons & static_cast<int>(button_bits) & ~user_buttons) != 0;
+    for (int k = 0; k < 256 && !user_input; ++k)
+        user_input = k != user_key_kept && (state[k] & ~user_snapshot[k] & 0x80) != 0;
+    std::memcpy(user_snapshot, state, sizeof user_snapshot);
+    user_buttons = mouse_buttons & static_cast<int>(button_bits);
+    if (user_input) {
+        demo_script.start(nullptr, 0);
+        return;
+    }
+    play_script(demo_script, demo_pumps++);
+    std::memcpy(state, demo_script.keys, sizeof demo_script.keys);
+    if (user_key_kept >= 0) state[user_key_kept] |= user_snapshot[user_key_kept];
+    bool held = false;
+    for (int k = 0; k < 256 && !held; ++k) held = (demo_script.keys[k] & 0x80) != 0;
+    if (demo_script.next == demo_script.count && !held) demo_script.start(nullptr, 0);
 }
 
 // Either side of Shift, Ctrl or Alt also sets the generic code.
@@ -96,18 +148,22 @@ static void merge_sided_modifiers(uint8_t state[256]) {
         if ((state[p[1]] | state[p[2]]) & 0x80) state[p[0]] |= 0x80;
 }
 
-// With HALVEX_TRACE_KEYS set (to anything but empty), every snapshot that
-// differs from the one before is written to standard error as the codes held,
-// in hex: "keys: 10 a0". Off by default; the end-to-end key tests read it.
-static void trace_snapshot() {
+// With HALVEX_TRACE_KEYS set (to anything but empty), every snapshot of the
+// keyboard (or the replay's script) that differs from the one before is
+// written to standard error as the codes held, in hex: "keys: 10 a0"; while a
+// demonstration plays, these are the user's keys, not the ones it plays. Off
+// by default; the end-to-end key tests read it.
+static void trace_snapshot(const uint8_t state[256]) {
     static const bool tracing = [] {
         const char* v = std::getenv("HALVEX_TRACE_KEYS");
         return v && *v;
     }();
-    if (!tracing || std::memcmp(snapshot, prev_snapshot, sizeof snapshot) == 0) return;
+    static uint8_t traced[256];
+    if (!tracing || std::memcmp(state, traced, sizeof traced) == 0) return;
+    std::memcpy(traced, state, sizeof traced);
     std::fputs("keys:", stderr);
     for (int k = 0; k < 256; ++k)
-        if (snapshot[k] & 0x80) std::fprintf(stderr, " %02x", k);
+        if (state[k] & 0x80) std::fprintf(stderr, " %02x", k);
     std::fputc('\n', stderr);
     std::fflush(stderr);
 }
@@ -117,7 +173,7 @@ static void trace_snapshot() {
 static void release_keys() {
     std::memcpy(prev_snapshot, snapshot, sizeof snapshot);
     std::memset(snapshot, 0, sizeof snapshot);
-    trace_snapshot();
+    trace_snapshot(snapshot);
 }
 
 // Another window took the focus (a window manager's Alt+Tab, a click): as
@@ -134,7 +190,7 @@ void input_focus(bool focused) {
 int pump_events() {
     uint32_t tick = pump_count++;
     mouse_buttons &= ~wheel_bits;
-    if (script) play_script(tick);
+    if (script) play_script(replay_script, tick);
 
     if (!backend_dispatch_messages()) {
         quit = 1;
@@ -152,11 +208,15 @@ int pump_events() {
     } else {
         std::memcpy(prev_snapshot, snapshot, sizeof snapshot);
         if (script)
-            std::memcpy(snapshot, script_keys, sizeof snapshot);
+            std::memcpy(snapshot, replay_script.keys, sizeof snapshot);
         else
             backend_keyboard_state(snapshot);
         merge_sided_modifiers(snapshot);
-        trace_snapshot();
+        trace_snapshot(snapshot);
+        if (input_demo_playing()) {
+            play_demo(snapshot);
+            merge_sided_modifiers(snapshot);
+        }
     }
 
     if ((snapshot[vk::alt] & 0x80) && (snapshot[vk::tab] & 0x80)) {

@@ -49,3 +49,12 @@ struct script_event {
 };
 void input_use_script(const script_event* events, uint32_t count);  // sorted by tick
 uint32_t input_tick();  // pumps made so far
+
+// A demonstration: a script played as the keyboard and mouse (over the replay's
+// script, where there is one) from the next pump on, its first tick that pump,
+// until it has played its last event and every key it holds is up again, or
+// until the user's own input comes: a key going down or a button pressed,
+// which then acts from that pump on. A null script ends it at once. The key
+// kept (or -1) stays the user's meanwhile, and takes nothing over.
+void input_play_demo(const script_event* events, uint32_t count, int kept_key);
+bool input_demo_playing();

@@ -31,13 +31,13 @@ run "$replay" --version
 
 run "$halvex" --help
 [ "$status" = 0 ] && [ ! -s "$work/err" ] || fail "--help: status $status"
-for said in '^usage: halvex \[--help | --version | --kiosk\[=SECONDS\]\]$' 'F1 lists' 'Ctrl+Alt+End' 'orvel_sp.txt' '~/.local/share/halvex' \
-  '~/Pictures' 'XDG_PICTURES_DIR' 'Windows' 'HALVEX_SCALE=N'; do
+for said in '^usage: halvex \[--help | --version | --kiosk\[=SECONDS\] | --demo NAME|FILE\]$' 'F1 lists' 'Ctrl+Alt+End' 'orvel_sp.txt' '~/.local/share/halvex' \
+  '~/Pictures' 'XDG_PICTURES_DIR' 'Windows' 'HALVEX_SCALE=N' '01-steering to 08-scraper' 'F2 to F9'; do
   grep -q -e "$said" "$work/out" || fail "--help does not say $said"
 done
 
 for args in "-h" "--versio" "--Help" "" "x" "--help x" "--version --help" "--version=1" "--kiosk x" "--kiosks" \
-  "--kiosk --kiosk"; do
+  "--kiosk --kiosk" "--demo 03-focus extra" "--kiosk --demo"; do
   # shellcheck disable=SC2086 # the cases are split into words on purpose, "" kept as one empty argument
   if [ -z "$args" ]; then run "$halvex" ""; else run "$halvex" $args; fi
   [ "$status" = 2 ] || fail "'$args': status $status, not 2"
@@ -56,6 +56,24 @@ Try 'halvex --help' for more information." ] || fail "--kiosk=$value: $(cat "$wo
 done
 run "$halvex" --kiosk=60
 [ "$status" = 1 ] && grep -q '^\[FATAL ERROR\]' "$work/out" || fail "--kiosk=60 did not start the program: status $status"
+# --demo: a name or a file it can read and parse, else one line with the reason,
+# status 2; a good one starts the program.
+run "$halvex" --demo
+[ "$status" = 2 ] && [ "$(head -n 1 "$work/err")" = "halvex: --demo needs a name or file" ] ||
+  fail "--demo alone: status $status: $(cat "$work/err")"
+printf '10 press P\n12 hold Q\n' >"$work/bad.keys"
+for case in "$work/none.keys|No such file or directory" "$work/bad.keys|line 2" "09-nothing|No such file or directory"; do
+  file=${case%%|*} reason=${case#*|}
+  run "$halvex" --demo "$file"
+  [ "$status" = 2 ] && [ ! -s "$work/out" ] || fail "--demo $file: status $status"
+  [ "$(wc -l <"$work/err")" = 1 ] && grep -q "^halvex: cannot play demonstration: $file: .*$reason" "$work/err" ||
+    fail "--demo $file: $(cat "$work/err")"
+done
+printf '10 press P\n' >"$work/good.keys"
+for demo in 03-focus "$work/good.keys"; do
+  run "$halvex" --demo "$demo"
+  [ "$status" = 1 ] && grep -q '^\[FATAL ERROR\]' "$work/out" || fail "--demo $demo did not start the program: status $status"
+done
 run "$replay" --version extra
 [ "$status" = 2 ] || fail "halvex-replay --version extra: status $status"
 echo "arguments checked"

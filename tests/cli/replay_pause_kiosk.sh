@@ -5,6 +5,10 @@
 # after the resume they go on exactly as a run without the pause does from
 # where it stopped, only later by the frames it was paused. A beam paused at
 # its focus makes no new collision products.
+# One step: N while paused moves the particles exactly as the running run's
+# next frame, with its figures (distance, step, sizes, the element in the ring),
+# and the run stays paused; in the ring with Shift held the steps are cut at
+# the elements' ends as a running run's are.
 # Kiosk mode, on the virtual clock (frames of 1/8 s, so the times add up
 # exactly): Escape and Q do not end the run; 3 minutes with no key, touch or
 # mouse input bring back the start-up state (the CSV's count, distance, speed
@@ -65,6 +69,38 @@ awk '$1 == 185 { came = $4 } $1 >= 186 {
        if ($4 > came) { print "frame " $1 ": " $4 " collision products, " came " when paused"; exit 1 }
      } END { if (!(came > 0)) { print "no collision products before the pause"; exit 1 } }' focus.rows ||
   fail "collision products while paused at the focus"
+
+# ---- one step (the scraper in, as in plain.keys)
+# A press at tick T acts in frame T; the frame that pauses does not move, so
+# the Nth step of a run paused at frame P is the running run's frame P + N - 1.
+run_csv() { # run_csv <keys> <frames> <dumps...>
+  local keys=$1 frames=$2 args=()
+  shift 2
+  for f in "$@"; do args+=(--dump "$f=$work/${keys%.keys}-$f.csv"); done
+  timeout 120 "$replay" --keys "$keys" --frames "$frames" --frame-time "$frame_time" --size 160x90 \
+    --dir "$work/out" --csv "${keys%.keys}.csv" "${args[@]}" || fail "halvex-replay $keys: status $?"
+}
+# The CSV's figures of a frame, without its number and the collision products
+# (a standing beam makes none).
+figures() { awk -F, -v f="$2" 'NR > 1 && $1 == f { NF = 15; $1 = ""; print }' "$1"; }
+printf '5 press S\n20 down 4\n60 up 4\n70 press B\n75 press N\n80 press N\n100 press PAUSE\n' >stepped.keys
+run_csv stepped.keys 110 75 79 80
+run_csv plain.keys 110 70 71
+cmp -s plain-70.csv stepped-75.csv || fail "one step after the pause is not the running run's next frame"
+cmp -s plain-70.csv stepped-79.csv || fail "after one step the run did not stay paused"
+cmp -s plain-71.csv stepped-80.csv || fail "the second step is not the running run's frame after the first"
+cmp -s plain-70.csv plain-71.csv && fail "the beam did not move in a running frame (the checks above prove nothing)"
+[ "$(figures stepped.csv 80)" = "$(figures plain.csv 71)" ] ||
+  fail "the second step's figures differ: $(figures stepped.csv 80) against $(figures plain.csv 71)"
+{ echo '5 press I'; echo '9 down SHIFT'; } >ring.keys
+{ cat ring.keys; echo '150 press B'; for t in $(seq 155 2 235); do echo "$t press N"; done; } >ring_stepped.keys
+run_csv ring.keys 200 190
+run_csv ring_stepped.keys 240 235
+cmp -s ring-190.csv ring_stepped-235.csv || fail "41 steps in the ring with Shift are not the running run's 41 frames"
+[ "$(figures ring_stepped.csv 235)" = "$(figures ring.csv 190)" ] ||
+  fail "after 41 steps in the ring the figures differ: $(figures ring_stepped.csv 235) against $(figures ring.csv 190)"
+[ "$(awk -F, 'NR > 1 && $1 > 150 && $1 <= 190 && $3 < 0.003 { n++ } END { print n + 0 }' ring.csv)" -gt 0 ] ||
+  fail "no step in the ring was cut at an element's end (the ring's check proves nothing)"
 
 # ---- kiosk mode
 frame_time=0.125

@@ -74,6 +74,26 @@ TEST(XdgRules, PicturesFolderFromUserDirsElseHomePictures) {
     }
 }
 
+// The documents folder by the same rules, from its own line: a file that sets
+// both folders gives each its own, and one that sets only pictures leaves the
+// documents at their default.
+TEST(XdgRules, DocumentsFolderFromItsOwnLineElseHomeDocuments) {
+    struct {
+        const char *user_dirs, *home, *folder;
+    } cases[] = {
+        {"XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n", "/home/ann", "/home/ann/Dokumente"},
+        {"XDG_PICTURES_DIR=\"$HOME/Images\"\nXDG_DOCUMENTS_DIR=\"/srv/docs\"\n", "/home/ann", "/srv/docs"},
+        {"XDG_PICTURES_DIR=\"$HOME/Images\"\n", "/home/ann", "/home/ann/Documents"},
+        {"XDG_DOCUMENTS_DIRS=\"/srv/other\"\n", "/home/ann", "/home/ann/Documents"},
+        {"", nullptr, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.user_dirs);
+        EXPECT_EQ(xdg_documents_folder(c.user_dirs, c.home), c.folder);
+    }
+    EXPECT_EQ(xdg_pictures_folder("XDG_DOCUMENTS_DIR=\"/srv/docs\"\n", "/home/ann"), "/home/ann/Pictures");
+}
+
 TEST(FileFolders, NamesJoinAFolderWithOneSeparator) {
     EXPECT_EQ(file_in_folder("", "orvel_sp.txt"), "orvel_sp.txt");
     EXPECT_EQ(file_in_folder("/home/ann/Pictures", "Halvex_00041.bmp"), "/home/ann/Pictures/Halvex_00041.bmp");

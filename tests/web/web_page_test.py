@@ -12,7 +12,7 @@ a run refused at its start shows what the program printed; the manifest has an i
 the About panel holds the text of its Markdown source (also in the one-file
 page), reads on a phone, and closes with Escape and with its button; kiosk
 mode passes --kiosk, hides Quit, outlives Escape and Q and ends with
-Ctrl+Alt+End; the Pause control stops and restarts the beam.
+Ctrl+Alt+End; ?demo=NAME plays an exercise, or shows why not; the Pause control stops and restarts the beam.
 Called as: web_page_test.py <build-web folder>"""
 import contextlib
 import os
@@ -644,6 +644,25 @@ def kiosk(url):
         print("kiosk: --kiosk passed, Quit hidden, Escape and Q kept it running, Ctrl+Alt+End ended it")
 
 
+def demo(url):
+    """?demo=NAME passes --demo NAME: an exercise's name plays, any other is
+    refused by the program, and the end screen shows what it printed."""
+    with ws.browser() as (driver, downloads):
+        g = wt.Game(driver)
+        ws.open_game(driver, url, "halvex.html?demo=03-focus")
+        assert g.js("return Module.arguments") == ["--demo", "03-focus"], g.js("return Module.arguments")
+        g.wait_frames(30)
+        assert g.js("return document.getElementById('screen').hidden"), "the demonstration did not play"
+    # Refused at its start: in a browser of its own, as the end screen's test does.
+    with ws.browser() as (driver, downloads):
+        driver.get(url + "halvex.html?demo=09-nothing")
+        ws.wait_until(lambda: driver.execute_script("return !document.getElementById('screen').hidden && "
+                                                    "!document.getElementById('again').hidden"), "the end screen")
+        printed = driver.execute_script("return document.getElementById('report').textContent")
+        assert "cannot play demonstration: 09-nothing" in printed, printed
+    print("demo: ?demo=03-focus plays, ?demo=09-nothing is refused with the program's words")
+
+
 def pause(url):
     """The Pause control holds the beam still, and a second press lets it go on."""
     with phone(url, keep=2) as (g, f, downloads):
@@ -680,6 +699,7 @@ def main():
         saved_picture(url)
         pause(url)
         kiosk(url)
+        demo(url)
     print("web_page_test: all checks passed")
 
 

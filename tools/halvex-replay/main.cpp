@@ -20,6 +20,7 @@
 #include "app/frame_loop.h"
 #include "app/key_bindings.h"
 #include "app/kiosk.h"
+#include "app/recording.h"
 #include "support/gfx_opengl/clock.h"
 #include "support/gfx_opengl/files.h"
 #include "support/gfx_opengl/input.h"
@@ -182,7 +183,11 @@ options parse_options(int argc, char** argv) {
 // The keys a random script plays: every key the program acts on while held or
 // once per press, except those that end the run (Escape, Q) and the pause keys:
 // a press of one that comes while it is held is no press, so a random script
-// cannot be sure to resume, and a run left standing still tests nothing. Ctrl,
+// cannot be sure to resume, and a run left standing still tests nothing. So
+// the one-step key, which acts only while paused, is left out too, the
+// demonstration keys, which would take the keys over from the script, the
+// recording key, which writes files, and the measurement panel's, so a random
+// run draws what it drew before the panel came. Ctrl,
 // a modifier, is never played, so S toggles the scraper and never writes a
 // screenshot. Tab and End, which act only in a chord with modifiers, and a
 // second key of the same action (the main row's + and -) are left out, so
@@ -193,10 +198,12 @@ std::vector<uint8_t> random_keys() {
     for (const key_description& k : bindings()) {
         bool acts = k.use == key_use::held || k.use == key_use::press;
         bool ends_run = k.code == vk::escape || k.code == 'Q';
-        bool pauses = k.code == vk::pause || k.code == 'B';
+        bool pauses = k.code == vk::pause || k.code == 'B' || k.code == 'N';
+        bool demonstrates = k.code > vk::f1 && k.code <= vk::f1 + 8;
+        bool records = k.code == 'E' || k.code == 'M';
         bool chord_only = k.code == vk::tab || k.code == vk::end;
         bool again = std::find(actions.begin(), actions.end(), k.action) != actions.end();
-        if (acts && !ends_run && !pauses && !chord_only && !again) {
+        if (acts && !ends_run && !pauses && !demonstrates && !records && !chord_only && !again) {
             played.push_back(k.code);
             actions.push_back(k.action);
         }
@@ -312,11 +319,7 @@ int main(int argc, char** argv) {
     if (o.touch) beam.touch_screen = 1;
 
     if (csv) {
-        std::fprintf(csv,
-                     "frame,distance,step,speed,count,mean_x2,mean_y2,luminosity,peak_luminosity,component,"
-                     "component_remaining,lattice_mode,fodo_mode,space_charge_on,momentum_spread,"
-                     "collision_products%s\n",
-                     o.rss ? ",rss_kb" : "");
+        std::fprintf(csv, "%s%s\n", figures_csv_columns, o.rss ? ",rss_kb" : "");
     }
 
     // One row, and the dumps due, for each frame; a frame the frames ran out
@@ -326,11 +329,7 @@ int main(int argc, char** argv) {
         for (const frame_file& d : o.dumps)
             if (frame_due(d.frame, frame, previous_frame)) write_dump(d.path);
         if (csv) {
-            std::fprintf(csv, "%ld,%.17g,%.17g,%.17g,%d,%.17g,%.17g,%.17g,%.17g,%d,%.17g,%d,%d,%d,%.17g,%u", frame,
-                         beam.distance, beam.step, beam.speed, beam.count, beam.mean_x2, beam.mean_y2,
-                         beam.luminosity, beam.peak_luminosity, beam.component, beam.component_remaining,
-                         beam.lattice_mode, beam.fodo_mode, beam.space_charge_on, beam.momentum_spread,
-                         beam.collision_products.count);
+            write_figures_csv_row(csv, frame, beam);
             if (o.rss) std::fprintf(csv, ",%ld", rss_kb());
             std::fputc('\n', csv);
         }

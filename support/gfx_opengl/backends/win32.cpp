@@ -365,7 +365,9 @@ bool program_on_path(const char* name) {
 }
 
 bool backend_user_folder(user_folder which, char* buffer, unsigned size) {
-    const KNOWNFOLDERID& id = which == user_folder::data ? FOLDERID_LocalAppData : FOLDERID_Pictures;
+    const KNOWNFOLDERID& id = which == user_folder::data       ? FOLDERID_LocalAppData
+                              : which == user_folder::pictures ? FOLDERID_Pictures
+                                                               : FOLDERID_Documents;
     PWSTR wide = nullptr;
     // The path even when the folder does not exist yet: the caller makes it.
     HRESULT got = SHGetKnownFolderPath(id, KF_FLAG_DONT_VERIFY, nullptr, &wide);

@@ -1,0 +1,21 @@
+// Recording for a spreadsheet (key E): while on, each frame's row of figures,
+// halvex-replay's columns and then the measurement panel's, is appended to
+// Halvex_NNNNN.csv in the documents folder and flushed, so a crash or a kill
+// leaves a whole file up to the last whole row. No file is replaced; a file
+// that cannot be written is reported with its path and the reason, and the
+// program runs on.
+#pragma once
+#include <cstdio>
+
+#include "beam_state.h"
+
+// halvex-replay's CSV columns, and one frame's row of them (neither with the line's end).
+extern const char figures_csv_columns[];
+void write_figures_csv_row(std::FILE* file, long frame, const beam_state& beam);
+
+// E: starts a recording, or ends the one under way.
+void toggle_recording();
+// As each frame ends: its row, while a recording is on.
+void record_frame(long frame, const beam_state& beam);
+// While a recording is on, its file's name on the screen.
+void draw_recording_notice();
