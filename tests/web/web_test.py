@@ -201,19 +201,19 @@ def play(url):
 
 # The touch check's drag and loss, seen in every presented frame: the finger
 # put down on the canvas, the frames in which the quadrupole acted (its pole
-# faces drawn) and the first frame since the drag began with the beam loss
-# readout, by their numbers.
+# faces drawn: the first, the last, how many) and the first frame since the
+# finger went down with the beam loss readout, by their numbers.
 LOSS_READOUT = ("(r, g, b) => r > 200 && g < 60 && b < 60", "950, 85, 250, 35")
 LOSS_FRAMES = 120
 TOUCH_WATCH = """
-const t = window.__touch = {downs: 0, kicks: 0, lastKick: 0, lossAt: 0};
+const t = window.__touch = {downs: 0, kicks: 0, firstKick: 0, lastKick: 0, lossAt: 0};
 Module.canvas.addEventListener('pointerdown', () => t.downs++);
 const present = Module.onPresent;
 Module.onPresent = (gl) => {
   present(gl);
   const f = __probe.latest();
   if (__probe.count(0xFF3333, 0, 0, f.w, f.h) > 100) {
-    t.kicks++;
+    if (!t.kicks++) t.firstKick = f.number;
     t.lastKick = f.number;
   }
   if (t.downs && !t.lossAt && __probe.countIf(%s, %s) > 20) t.lossAt = f.number;
@@ -259,14 +259,19 @@ def touch(url):
         assert kicks == 40, "40 steps of the drag were applied in %d frames" % kicks
         assert most > 1.4, "a sideways drag did not change the beam's shape (widest ratio %.2f)" % most
         # Squeezed that hard, the beam loses particles to the pipe: the loss
-        # readout is drawn within a few frames of the drag's end (the page
-        # looks at every frame: a beam lost whole is replaced by a new one at
-        # once, and its readout shows for a single frame).
-        last = g.js("return __touch.lastKick")
+        # readout, not there before the drag, is drawn during it or within a
+        # few frames of its end. It is looked for in every frame since the
+        # finger went down, not in the newest when the drag is over: the
+        # beam's step is the frame's time, so in long frames the kicks are
+        # strong enough to lose the whole beam, which a new one replaces at
+        # once, and the readout goes with it.
+        first, last = g.js("return [__touch.firstKick, __touch.lastKick]")
         ws.wait_until(lambda: g.js("return __touch.lossAt > 0 || __halvex.frames > %d" % (last + LOSS_FRAMES)),
                       "the beam loss readout or %d frames after the drag" % LOSS_FRAMES, timeout=300)
         at = g.js("return __touch.lossAt")
-        assert 0 < at <= last + LOSS_FRAMES, "no beam loss readout within %d frames of the drag" % LOSS_FRAMES
+        assert at, "no beam loss readout within %d frames of the drag" % LOSS_FRAMES
+        assert first < at <= last + LOSS_FRAMES, \
+            "the beam loss readout showed in frame %d, the drag's frames %d to %d" % (at, first, last)
         # A tap on Reset brings a whole new beam, and the loss readout goes.
         loss = "countIf(%s, %s)" % (LOSS_READOUT)
         for kind, points in (("touchStart", [{"x": 665, "y": 60}]), ("touchEnd", [])):
@@ -274,8 +279,8 @@ def touch(url):
             g.wait_frames(2)
         g.until(loss, lambda v: v == 0, "the beam loss readout to go after a tap on Reset", timeout=10)
         round_beam(g)
-        print("touch: Reset button shown; a sideways drag squeezed the beam (ratio %.1f), the loss readout %d frames "
-              "after it; Reset brought a new beam" % (most, at - last))
+        print("touch: Reset button shown; a sideways drag squeezed the beam (ratio %.1f), the loss readout in its "
+              "frame %d of %d; Reset brought a new beam" % (most, at - first, last - first))
         no_console_errors(driver, "the touch screen run")
 
 
