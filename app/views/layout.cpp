@@ -488,7 +488,7 @@ void compact_layout(screen_layout* L, int width, int height) {
     L->at[piece_figures] = {x, L->at[piece_readouts].y + 50};
     L->at[piece_reset] = {x, L->at[piece_figures].y + 4.5f * figure_step};
     L->at[piece_lattice] = {x, L->at[piece_reset].y + 1.5f * figure_step};
-    for (int p : {piece_mode_labels, piece_bend_label, piece_readouts, piece_figures, piece_reset, piece_lattice}) {
+    for (int p : {piece_mode_labels, piece_bend_label, piece_readouts, piece_figures, piece_reset}) {
         const box b = piece_box(p, L->at[p], extent[p], width);
         boxes.add(b.x0, b.y0, b.x1, b.y1);
     }
@@ -496,6 +496,18 @@ void compact_layout(screen_layout* L, int width, int height) {
     // The hint in the bottom left corner, whole.
     L->at[piece_hint] = {0, H - static_cast<float>(big.line_height)};
     boxes.add(0, L->at[piece_hint].y, hint_width, H);
+
+    // The lattice texts end the column where they fit above its floor; on a
+    // screen too short for that (a phone's box under the page's own texts)
+    // they take the free place nearest the column's foot.
+    const text_extent& lattice_size = extent[piece_lattice];
+    box lattice = piece_box(piece_lattice, L->at[piece_lattice], lattice_size, width);
+    if (lattice.y1 > column_floor) {
+        lattice = nearest_free_box(boxes, width, height, x, std::max(0.0f, column_floor - lattice_size.height),
+                                   lattice_size.width, lattice_size.height);
+        L->at[piece_lattice] = {lattice.x0, lattice.y0};
+    }
+    boxes.add(lattice.x0, lattice.y0, lattice.x1, lattice.y1);
 
     clear_disc(boxes, width, height, H, -1, &L->beam_x, &L->beam_y, &L->beam_radius);
     // Where the page shows the texts the pipe may fill the screen's short
