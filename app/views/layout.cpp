@@ -14,6 +14,7 @@
 #include "app/views/beam_view.h"
 #include "app/views/game_caption.h"
 #include "app/views/help_screen.h"
+#include "app/views/measure_panel.h"
 #include "app/views/pause_notice.h"
 #include "app/views/phase_space.h"
 #include "app/views/readouts.h"
@@ -369,6 +370,8 @@ void fixed_layout(screen_layout* L, int width, int height) {
                    static_cast<float>(height)};
     L->ring = {0, 0, static_cast<float>(width), static_cast<float>(height)};
     L->ring_anchor = {static_cast<float>(width / 4), static_cast<float>(height / 3)};
+    L->measure_at = measure_panel_place(height);
+    L->measure_placed = false;
     fixed_help(&L->help);
 }
 
@@ -474,9 +477,12 @@ void compact_layout(screen_layout* L, int width, int height) {
     const bool side_by_side = L->page_texts || std::max(caption_width, goal_width) + gap + column_width <= W;
     L->at[piece_caption] = {0, 0};
     L->at[piece_goal] = {0, goal_top};
+    int goal_from = 0, goal_to = 0;  // the goal's lines in boxes
     if (!L->page_texts) {
         add_text_boxes(&boxes, caption, 0, 0, game_caption_text);
+        goal_from = boxes.count;
         add_text_boxes(&boxes, caption, 0, goal_top, L->goal_text);
+        goal_to = boxes.count;
     }
 
     const float top = side_by_side ? 0 : std::floor(goal_bottom + gap);
@@ -488,7 +494,7 @@ void compact_layout(screen_layout* L, int width, int height) {
     L->at[piece_figures] = {x, L->at[piece_readouts].y + 50};
     L->at[piece_reset] = {x, L->at[piece_figures].y + 4.5f * figure_step};
     L->at[piece_lattice] = {x, L->at[piece_reset].y + 1.5f * figure_step};
-    for (int p : {piece_mode_labels, piece_bend_label, piece_readouts, piece_figures, piece_reset, piece_lattice}) {
+    for (int p : {piece_mode_labels, piece_bend_label, piece_readouts, piece_figures, piece_reset}) {
         const box b = piece_box(p, L->at[p], extent[p], width);
         boxes.add(b.x0, b.y0, b.x1, b.y1);
     }
@@ -496,6 +502,62 @@ void compact_layout(screen_layout* L, int width, int height) {
     // The hint in the bottom left corner, whole.
     L->at[piece_hint] = {0, H - static_cast<float>(big.line_height)};
     boxes.add(0, L->at[piece_hint].y, hint_width, H);
+
+    // The lattice texts end the column; where they would run off the screen's
+    // foot (a phone's box under the page's own texts) they take the free
+    // place nearest the column's foot, if there is one that leaves the
+    // statistics a place too.
+    const text_extent& lattice_size = extent[piece_lattice];
+    box lattice = piece_box(piece_lattice, L->at[piece_lattice], lattice_size, width);
+    if (lattice.y1 > H) {
+        const box moved = free_box_near(boxes, width, height, x, std::max(0.0f, column_floor - lattice_size.height),
+                                        lattice_size.width, lattice_size.height);
+        box_list with_moved = boxes;
+        with_moved.add(moved.x0, moved.y0, moved.x1, moved.y1);
+        const piece_rule& stats = piece_rules[piece_statistics];
+        if (!empty(moved) && !empty(free_box_near(with_moved, width, height, std::floor(stats.anchor_x * W),
+                                                  std::floor(stats.anchor_y * H), extent[piece_statistics].width,
+                                                  extent[piece_statistics].height))) {
+            lattice = moved;
+            L->at[piece_lattice] = {lattice.x0, lattice.y0};
+        }
+    }
+    boxes.add(lattice.x0, lattice.y0, lattice.x1, lattice.y1);
+
+    // The measurement panel's large letters in the free place nearest its
+    // corner, before the pipe is sized, which then makes room for them; where
+    // there is none, the goal gives way to them, as it does to the readouts.
+    // Where the pipe would keep less than a fifth of the short side, the panel
+    // has no place of its own and is drawn in its corner over what is there.
+    L->measure_at = measure_panel_place(height);
+    if (L->measure_shown) {
+        const text_extent m = measure_panel_extent(height);
+        box_list with_panel = boxes;
+        box b = free_box_near(with_panel, width, height, L->measure_at.x, L->measure_at.y, m.width, m.height);
+        bool goal_gives_way = false;
+        if (empty(b) && goal_to > goal_from) {
+            with_panel.count = 0;
+            for (int k = 0; k < boxes.count; k++)
+                if (k < goal_from || k >= goal_to)
+                    with_panel.add(boxes.items[k].x0, boxes.items[k].y0, boxes.items[k].x1, boxes.items[k].y1);
+            b = free_box_near(with_panel, width, height, L->measure_at.x, L->measure_at.y, m.width, m.height);
+            goal_gives_way = true;
+        }
+        if (!empty(b)) {
+            with_panel.add(b.x0, b.y0, b.x1, b.y1);
+            int cx, cy, r;
+            clear_disc(with_panel, width, height, H, -1, &cx, &cy, &r);
+            if (10 * r >= std::min(width, height)) {
+                boxes = with_panel;
+                L->measure_at = {b.x0, b.y0};
+                L->measure_placed = true;
+                if (goal_gives_way) {
+                    L->goal_text[0] = 0;
+                    placed = false;
+                }
+            }
+        }
+    }
 
     clear_disc(boxes, width, height, H, -1, &L->beam_x, &L->beam_y, &L->beam_radius);
     // Where the page shows the texts the pipe may fill the screen's short
@@ -583,10 +645,11 @@ void compact_layout(screen_layout* L, int width, int height) {
 }
 
 // The layout of a width x height screen with the loaded fonts.
-void make_layout(screen_layout* out, int width, int height, bool reset_shown) {
+void make_layout(screen_layout* out, int width, int height, bool reset_shown, bool measure_shown) {
     out->width = width;
     out->height = height;
     out->reset_shown = reset_shown;
+    out->measure_shown = measure_shown;
     out->page_texts = page_shows_texts();
     fixed_layout(out, width, height);
     out->compact = out->page_texts || !fixed_fits(*out, width, height);
@@ -597,15 +660,19 @@ void make_layout(screen_layout* out, int width, int height, bool reset_shown) {
 }
 
 bool reset_label_shown = false;
+bool measure_panel_on = false;
 
 }  // namespace
 
 void layout_show_reset(bool shown) { reset_label_shown = shown; }
 
+void layout_show_measure(bool shown) { measure_panel_on = shown; }
+
 const screen_layout& current_layout() {
     static screen_layout layout;
-    if (layout.width != screen_width || layout.height != screen_height || layout.reset_shown != reset_label_shown)
-        make_layout(&layout, screen_width, screen_height, reset_label_shown);
+    if (layout.width != screen_width || layout.height != screen_height || layout.reset_shown != reset_label_shown ||
+        layout.measure_shown != measure_panel_on)
+        make_layout(&layout, screen_width, screen_height, reset_label_shown, measure_panel_on);
     return layout;
 }
 

@@ -81,6 +81,7 @@ struct help_layout {
 struct screen_layout {
     int width = -1, height = -1;  // the size it was made for; none yet
     bool reset_shown;             // and whether it has the touch screens' Reset label
+    bool measure_shown;           // and the measurement panel (key M)
     bool compact;
     // The page around the program shows the caption, the goal and the key
     // list (a browser on a phone or a tablet): the compact placement leaves
@@ -105,6 +106,11 @@ struct screen_layout {
     // (the pipe's wall included), without and with the phase-space panel.
     int beam_x, beam_y, beam_radius;
     int panel_beam_x, panel_beam_y, panel_beam_radius;
+    // The measurement panel's top left: at the bottom left corner, and in the
+    // compact placement, while it is shown, where it keeps clear of every
+    // text, the pipe and the graphs.
+    text_place measure_at;
+    bool measure_placed;  // it has a place of its own, clear of the rest
     help_layout help;
 };
 
@@ -115,6 +121,8 @@ const screen_layout& current_layout();
 // Whether the frame shows the touch screens' Reset label, which needs a place
 // of its own; the layout is made again when this changes.
 void layout_show_reset(bool shown);
+// Whether the frame shows the measurement panel; likewise.
+void layout_show_measure(bool shown);
 
 // The vertical distance between the two mode labels when both are shown.
 constexpr float mode_label_step = 10;

@@ -28,6 +28,7 @@
 #include "app/views/game_caption.h"
 #include "app/views/help_screen.h"
 #include "app/views/layout.h"
+#include "app/views/measure_panel.h"
 #include "app/views/pause_notice.h"
 #include "app/views/phase_space.h"
 #include "app/views/readouts.h"
@@ -447,6 +448,78 @@ TEST_F(layout_screens, help_page_is_whole_on_every_screen) {
                 for (int x = 0; x < 100; x++) ASSERT_EQ(p.lit(x, y), 0) << x << ", " << y;
         }
     }
+}
+
+// The panel's pale yellow, blended or not, and not the scale bar's white.
+bool yellow(const picture& p, int x, int y) {
+    const int bx = x, by = p.height - 1 - y;
+    if (bx < 0 || by < 0 || bx >= p.width + margin || by >= p.height + margin) return false;
+    const uint8_t* c = &p.pixels[(static_cast<size_t>(by) * static_cast<size_t>(p.width + margin) + static_cast<size_t>(bx)) * 3];
+    return c[0] > 0 && c[0] == c[1] && c[2] < c[0];
+}
+
+// The measurement panel's large letters on a compact screen: in a box of
+// their own, on the screen, apart from every other text's box and outside
+// the pipe with and without the phase-space panel, and its letters lie in
+// that box; on all but the smallest screens, where the pipe would be left
+// too small, which have no room for it.
+TEST_F(layout_screens, measurement_panel_keeps_clear_of_the_texts_and_the_pipe_on_compact_screens) {
+    int compact_screens = 0;
+    for (const screen& s : all_screens()) {
+        SCOPED_TRACE(testing::Message() << s.width << " x " << s.height);
+        use_screen(s);
+        if (!current_layout().compact) continue;
+        toggle_measure_panel();
+        const screen_layout& L = current_layout();
+        const bool smallest = s.height < 256;
+        EXPECT_EQ(L.measure_placed, !smallest);
+        if (smallest) {
+            toggle_measure_panel();
+            continue;
+        }
+        compact_screens++;
+        const text_extent e = measure_panel_extent(s.height);
+        const layout_box panel{L.measure_at.x, L.measure_at.y, L.measure_at.x + e.width, L.measure_at.y + e.height};
+        EXPECT_GE(panel.x0, 0);
+        EXPECT_GE(panel.y0, 0);
+        EXPECT_LE(panel.x1, s.width);
+        EXPECT_LE(panel.y1, s.height);
+        for (int p = 0; p < piece_count; p++) {
+            if (p == piece_reset || p == piece_goal) continue;
+            EXPECT_FALSE(panel.x0 < L.box[p].x1 && L.box[p].x0 < panel.x1 && panel.y0 < L.box[p].y1 &&
+                         L.box[p].y0 < panel.y1)
+                << "over piece " << p;
+        }
+        for (bool phase_space : {false, true}) {
+            place_beam_view(phase_space);
+            const float cx = static_cast<float>(view_centre_x), cy = static_cast<float>(view_centre_y);
+            const float dx = std::max({panel.x0 - cx, 0.0f, cx - panel.x1});
+            const float dy = std::max({panel.y0 - cy, 0.0f, cy - panel.y1});
+            EXPECT_GE(std::hypot(dx, dy), aperture_radius * view_scale * 1.02) << "in the pipe, panel " << phase_space;
+        }
+
+        use_screen(s);
+        place_beam_view(false);
+        beam_state b = every_text(false);
+        double x[] = {-0.02, 0.01, 0.03}, xp[] = {0.001, -0.002, 0.004}, y[] = {0.01, -0.03, 0.02},
+               yp[] = {-0.003, 0.002, 0.001};
+        b.count = 3, b.x = x, b.xp = xp, b.y = y, b.yp = yp;
+        draw_measure_panel(b);
+        const picture pic = read_picture();
+        int lit = 0, astray = 0;
+        for (int y = -margin; y < s.height + margin; y++)
+            for (int x = -margin; x < s.width + margin; x++) {
+                if (!yellow(pic, x, y)) continue;
+                lit++;
+                // A pixel the box covers any part of.
+                const float px = static_cast<float>(x), py = static_cast<float>(y);
+                astray += px + 1 <= panel.x0 || px >= panel.x1 || py + 1 <= panel.y0 || py >= panel.y1;
+            }
+        EXPECT_GT(lit, 200);
+        EXPECT_EQ(astray, 0);
+        toggle_measure_panel();
+    }
+    EXPECT_GE(compact_screens, 4);
 }
 
 // A screen's texts and beam view do not depend on the screen before it: the
