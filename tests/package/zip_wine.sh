@@ -72,7 +72,8 @@ users_dir="$test_home/.wine/drive_c/users/$test_user"
 
 echo "-- halvex.exe --help and --version in a console"
 console() { as_test_user "${wine_env[@]}" wine cmd /c "$exe" "$@" 2>/dev/null | tr -d '\r'; }
-console --help | grep -q '^usage: halvex \[--help | --version | --kiosk\[=SECONDS\]\]$' || fail "--help printed nothing into the console"
+console --help | grep -q '^usage: halvex \[--help | --version | --kiosk\[=SECONDS\] | --demo NAME|FILE\]$' ||
+  fail "--help printed no usage line into the console"
 console --version | grep -qx "halvex $version" || fail "--version printed nothing into the console"
 # Wine gives a GUI program started from a console that console already,
 # where Windows gives it none; so the program's own request for its parent's
