@@ -10,10 +10,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/recording.h"
 #include "app/transport.h"
 #include "app/views/beam_view.h"
 #include "app/views/game_caption.h"
 #include "app/views/help_screen.h"
+#include "app/views/measure_panel.h"
 #include "app/views/pause_notice.h"
 #include "app/views/phase_space.h"
 #include "app/views/readouts.h"
@@ -282,12 +284,15 @@ float label_line() { return static_cast<float>(find_text_font("ncgibig").line_he
 // nearest that fraction of the screen; a negative one for the pieces the
 // compact rule places itself). A right-hand column text moves in to end at
 // the screen's edge where it is wider than the room right of its place. A
-// piece of the phase-space panel is drawn only with the panel's beam view.
+// piece of the phase-space panel is drawn only with the panel's beam view. A
+// piece shown only at times has a place only while it is shown; one placed
+// before the beam floats among the corner texts and the beam view's disc is
+// sized to clear it, with and without the panel.
 struct piece_rule {
     text_extent (*extent)();
     text_place (*fixed)(int W, int H);
     float anchor_x, anchor_y;
-    bool right_column = false, panel_only = false;
+    bool right_column = false, panel_only = false, at_times = false, before_beam = false;
 };
 const piece_rule piece_rules[piece_count] = {
     // caption
@@ -303,7 +308,7 @@ const piece_rule piece_rules[piece_count] = {
     // luminosity figures and loss
     {figures_extent, [](int W, int) { return text_place{static_cast<float>(3 * W / 4), 50}; }, -1, -1, true},
     // Reset
-    {reset_extent, [](int W, int) { return text_place{static_cast<float>(W / 2), 50}; }, -1, -1, false},
+    {reset_extent, [](int W, int) { return text_place{static_cast<float>(W / 2), 50}; }, -1, -1, false, false, true},
     // lattice texts
     {lattice_extent, [](int W, int) { return text_place{static_cast<float>(W / 4), 20}; }, -1, -1, false},
     // statistics, between the graphs
@@ -320,9 +325,24 @@ const piece_rule piece_rules[piece_count] = {
          return text_place{0, std::min(14 * line, static_cast<float>(H / 2) - line)};
      },
      0, 0.4f, false},
+    // measurement panel, at the bottom left above the hint
+    {measure_panel_extent,
+     [](int W, int H) {
+         const int line = measure_panel_line_height(W, H);
+         const float x = static_cast<float>(line) / 4;
+         return text_place{x, static_cast<float>(H - 8 * line) - x};
+     },
+     0, 1, false, false, true, true},
+    // recording notice, two lines above the bottom right corner
+    {recording_notice_extent,
+     [](int W, int H) {
+         const text_extent e = recording_notice_extent();
+         return text_place{static_cast<float>(W) - e.width - 8, static_cast<float>(H) - 2 * caption_line()};
+     },
+     1, 1, false, false, true, true},
 };
 
-bool piece_shown(const screen_layout& L, int piece) { return piece != piece_reset || L.reset_shown; }
+bool piece_shown(const screen_layout& L, int piece) { return L.shown[piece] && !L.left_out[piece]; }
 
 // The box a piece covers at its place, the right-hand column's moved in.
 box piece_box(int piece, text_place at, text_extent e, int width) {
@@ -416,6 +436,7 @@ bool empty(const box& b) { return b.x1 <= b.x0 || b.y1 <= b.y0; }
 
 void compact_layout(screen_layout* L, int width, int height) {
     const float W = static_cast<float>(width), H = static_cast<float>(height);
+    L->crowded = false;
     box_list boxes;
     text_extent extent[piece_count];
     for (int p = 0; p < piece_count; p++) extent[p] = piece_rules[p].extent();
@@ -497,21 +518,28 @@ void compact_layout(screen_layout* L, int width, int height) {
     L->at[piece_hint] = {0, H - static_cast<float>(big.line_height)};
     boxes.add(0, L->at[piece_hint].y, hint_width, H);
 
+    // A floating piece at the free place nearest its anchor, clear of the
+    // texts placed so far.
+    auto place_floating = [&](int p) {
+        const box b = nearest_free_box(boxes, width, height, std::floor(piece_rules[p].anchor_x * W),
+                                       std::floor(piece_rules[p].anchor_y * H), extent[p].width, extent[p].height);
+        if (piece_rules[p].before_beam && !free_at(boxes, b, width, height)) L->crowded = true;
+        L->at[p] = {b.x0, b.y0};
+        boxes.add(b.x0, b.y0, b.x1, b.y1);
+    };
+    // The shown pieces placed before the beam, which clears them.
+    for (int p = 0; p < piece_count; p++)
+        if (piece_rules[p].before_beam && piece_shown(*L, p)) place_floating(p);
+
     clear_disc(boxes, width, height, H, -1, &L->beam_x, &L->beam_y, &L->beam_radius);
     // Where the page shows the texts the pipe may fill the screen's short
     // side, a margin of 2 % of it left on each side.
     const int page_radius = static_cast<int>(0.48f * std::min(W, H));
     if (L->page_texts) L->beam_radius = std::min(L->beam_radius, page_radius);
 
-    // The pieces that float, each at the free place nearest its anchor, clear
-    // of the texts placed so far (the statistics between the graphs).
-    for (int p = 0; p < piece_count; p++) {
-        if (piece_rules[p].anchor_x < 0 || p == piece_pause) continue;
-        const box b = nearest_free_box(boxes, width, height, std::floor(piece_rules[p].anchor_x * W),
-                                       std::floor(piece_rules[p].anchor_y * H), extent[p].width, extent[p].height);
-        L->at[p] = {b.x0, b.y0};
-        boxes.add(b.x0, b.y0, b.x1, b.y1);
-    }
+    // The other pieces that float (the statistics between the graphs).
+    for (int p = 0; p < piece_count; p++)
+        if (piece_rules[p].anchor_x >= 0 && p != piece_pause && !piece_rules[p].before_beam) place_floating(p);
 
     // The graphs in the bottom corners, as large as both can be (a third of
     // the width, half the height at most) clear of every text.
@@ -547,6 +575,7 @@ void compact_layout(screen_layout* L, int width, int height) {
     add_disc_square(&taken, L->panel_beam_x, L->panel_beam_y, L->panel_beam_radius);
     const box pause = nearest_free_box(taken, width, height, 0, std::floor(goal_bottom + gap),
                                        extent[piece_pause].width, extent[piece_pause].height);
+    if (!free_at(taken, pause, width, height)) L->crowded = true;
     L->at[piece_pause] = {pause.x0, pause.y0};
     taken.add(pause.x0, pause.y0, pause.x1, pause.y1);
 
@@ -583,29 +612,48 @@ void compact_layout(screen_layout* L, int width, int height) {
 }
 
 // The layout of a width x height screen with the loaded fonts.
-void make_layout(screen_layout* out, int width, int height, bool reset_shown) {
+void make_layout(screen_layout* out, int width, int height, const bool (&shown)[piece_count]) {
     out->width = width;
     out->height = height;
-    out->reset_shown = reset_shown;
+    std::copy(shown, shown + piece_count, out->shown);
+    std::fill(out->left_out, out->left_out + piece_count, false);
     out->page_texts = page_shows_texts();
     fixed_layout(out, width, height);
     out->compact = out->page_texts || !fixed_fits(*out, width, height);
-    if (out->compact) compact_layout(out, width, height);
+    if (out->compact) {
+        compact_layout(out, width, height);
+        // Where the pieces shown at times leave a floating piece no room, they
+        // are left out, the last of the table first, as long as that helps.
+        bool any_left_out = false;
+        for (int p = piece_count - 1; p >= 0 && out->crowded; p--) {
+            if (!piece_rules[p].at_times || !piece_rules[p].before_beam || !shown[p]) continue;
+            out->left_out[p] = any_left_out = true;
+            compact_layout(out, width, height);
+        }
+        if (out->crowded && any_left_out) {
+            std::fill(out->left_out, out->left_out + piece_count, false);
+            compact_layout(out, width, height);
+        }
+    }
     // The help page is a screen of its own, by the same rule: its fixed page
     // wherever that holds the key list.
     if (fixed_help_fits(width, height)) fixed_help(&out->help);
 }
 
-bool reset_label_shown = false;
+// The pieces shown only at times that the frame says it shows.
+bool shown_at_times[piece_count];
 
 }  // namespace
 
-void layout_show_reset(bool shown) { reset_label_shown = shown; }
+void layout_show(layout_piece piece, bool shown) { shown_at_times[piece] = shown; }
 
 const screen_layout& current_layout() {
     static screen_layout layout;
-    if (layout.width != screen_width || layout.height != screen_height || layout.reset_shown != reset_label_shown)
-        make_layout(&layout, screen_width, screen_height, reset_label_shown);
+    bool shown[piece_count];
+    for (int p = 0; p < piece_count; p++) shown[p] = !piece_rules[p].at_times || shown_at_times[p];
+    if (layout.width != screen_width || layout.height != screen_height ||
+        !std::equal(shown, shown + piece_count, layout.shown))
+        make_layout(&layout, screen_width, screen_height, shown);
     return layout;
 }
 
@@ -623,6 +671,11 @@ void place_beam_view(bool phase_space_panel) {
     view_scale = radius / 1.02 / aperture_radius;
     view_centre_x = phase_space_panel ? L.panel_beam_x : L.beam_x;
     view_centre_y = phase_space_panel ? L.panel_beam_y : L.beam_y;
+}
+
+bool has_place(layout_piece piece) {
+    const screen_layout& L = current_layout();
+    return L.shown[piece] && !L.left_out[piece];
 }
 
 text_place collision_centre() {
