@@ -469,7 +469,7 @@ void compact_layout(screen_layout* L, int width, int height) {
     drop_blank_lines(game_goal_text, tight_goal, sizeof tight_goal);
     bool placed = false;
     for (const char* goal : {game_goal_text, static_cast<const char*>(tight_goal)}) {
-        if (L->page_texts) break;
+        if (L->page_texts || L->left_out[piece_goal]) break;
         if (beside >= caption_width) {
             wrap_text(caption, goal, beside, L->goal_text, layout_text_size);
             const float bottom = goal_top + static_cast<float>(count_lines(L->goal_text) - 1) * line_step(caption) +
@@ -622,15 +622,21 @@ void make_layout(screen_layout* out, int width, int height, const bool (&shown)[
     out->compact = out->page_texts || !fixed_fits(*out, width, height);
     if (out->compact) {
         compact_layout(out, width, height);
-        // Where the pieces shown at times leave a floating piece no room, they
-        // are left out, the last of the table first, as long as that helps.
-        bool any_left_out = false;
-        for (int p = piece_count - 1; p >= 0 && out->crowded; p--) {
-            if (!piece_rules[p].at_times || !piece_rules[p].before_beam || !shown[p]) continue;
-            out->left_out[p] = any_left_out = true;
+        // Where the pieces shown at times leave a floating piece no room, the
+        // goal makes way for them first, then they are left out, the last of
+        // the table first, as long as that helps.
+        int leaving[piece_count + 1];
+        int n = 0;
+        for (int p = piece_count - 1; p >= 0; p--)
+            if (piece_rules[p].at_times && piece_rules[p].before_beam && shown[p]) {
+                if (n == 0) leaving[n++] = piece_goal;
+                leaving[n++] = p;
+            }
+        for (int i = 0; i < n && out->crowded; i++) {
+            out->left_out[leaving[i]] = true;
             compact_layout(out, width, height);
         }
-        if (out->crowded && any_left_out) {
+        if (out->crowded && n > 0) {
             std::fill(out->left_out, out->left_out + piece_count, false);
             compact_layout(out, width, height);
         }

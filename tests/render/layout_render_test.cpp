@@ -474,10 +474,11 @@ TEST_F(layout_screens, every_screen_keeps_its_pieces_apart_off_the_pipe_and_on_t
                         rim_gap = std::min(rim_gap, static_cast<float>(std::sqrt(dx * dx + dy * dy) - r));
                     }
                 }
-                std::printf("layout %4d x %4d%s: %s%s%s, smallest gap between texts %.1f, text to rim %.1f\n", s.width,
+                std::printf("layout %4d x %4d%s: %s%s%s%s, smallest gap between texts %.1f, text to rim %.1f\n", s.width,
                             s.height, measuring ? " M, E" : "", L.compact ? "compact" : "fixed",
                             measuring && !has_place(piece_measure) ? ", no panel" : "",
-                            measuring && !has_place(piece_recording) ? ", no notice" : "", static_cast<double>(text_gap),
+                            measuring && !has_place(piece_recording) ? ", no notice" : "",
+                            measuring && !*L.goal_text ? ", no goal" : "", static_cast<double>(text_gap),
                             static_cast<double>(rim_gap));
             }
         }
