@@ -45,6 +45,9 @@ echo "ru: A and W by position; the A key opened the phase-space graphs"
 use_layout fr
 tap $pos_w 5a
 tap $pos_semicolon 4d
+# M again: the measurement panel it opened goes, so the graphs keep the place
+# the axis is looked for at.
+tap $pos_semicolon 4d
 tap $pos_q 41
 wait_until 20 panel_closed || fail "fr: the A key (at the Q position) did not close the phase-space graphs"
 echo "fr: Z, M and A follow the layout; A closed the graphs"
