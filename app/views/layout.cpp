@@ -509,7 +509,7 @@ void compact_layout(screen_layout* L, int width, int height) {
     L->at[piece_figures] = {x, L->at[piece_readouts].y + 50};
     L->at[piece_reset] = {x, L->at[piece_figures].y + 4.5f * figure_step};
     L->at[piece_lattice] = {x, L->at[piece_reset].y + 1.5f * figure_step};
-    for (int p : {piece_mode_labels, piece_bend_label, piece_readouts, piece_figures, piece_reset, piece_lattice}) {
+    for (int p : {piece_mode_labels, piece_bend_label, piece_readouts, piece_figures, piece_reset}) {
         const box b = piece_box(p, L->at[p], extent[p], width);
         boxes.add(b.x0, b.y0, b.x1, b.y1);
     }
@@ -517,6 +517,27 @@ void compact_layout(screen_layout* L, int width, int height) {
     // The hint in the bottom left corner, whole.
     L->at[piece_hint] = {0, H - static_cast<float>(big.line_height)};
     boxes.add(0, L->at[piece_hint].y, hint_width, H);
+
+    // The lattice texts end the column; where they would run off the screen's
+    // foot (a phone's box under the page's own texts) they take the free
+    // place nearest the column's foot, if there is one that leaves the
+    // statistics a place too.
+    const text_extent& lattice_size = extent[piece_lattice];
+    box lattice = piece_box(piece_lattice, L->at[piece_lattice], lattice_size, width);
+    if (lattice.y1 > H) {
+        const box moved = free_box_near(boxes, width, height, x, std::max(0.0f, column_floor - lattice_size.height),
+                                        lattice_size.width, lattice_size.height);
+        box_list with_moved = boxes;
+        with_moved.add(moved.x0, moved.y0, moved.x1, moved.y1);
+        const piece_rule& stats = piece_rules[piece_statistics];
+        if (!empty(moved) && !empty(free_box_near(with_moved, width, height, std::floor(stats.anchor_x * W),
+                                                  std::floor(stats.anchor_y * H), extent[piece_statistics].width,
+                                                  extent[piece_statistics].height))) {
+            lattice = moved;
+            L->at[piece_lattice] = {lattice.x0, lattice.y0};
+        }
+    }
+    boxes.add(lattice.x0, lattice.y0, lattice.x1, lattice.y1);
 
     // A floating piece at the free place nearest its anchor, clear of the
     // texts placed so far.

@@ -167,11 +167,12 @@ HWND test_window() {
 
 // The window's focus messages reach the neutral input as what they are:
 // losing the focus marks the window for minimising (and the pump lets go of
-// every key), gaining it back ends that.
+// every key), gaining it back ends that. The window is shared with the other
+// tests, so it is left focused.
 TEST(Win32Window, FocusLostAndGainedReachTheInput) {
     HWND window = test_window();
     ASSERT_NE(window, nullptr);
-    for (bool focused : {false, true, false}) {
+    for (bool focused : {false, true, false, true}) {
         SendMessageA(window, focused ? WM_SETFOCUS : WM_KILLFOCUS, 0, 0);
         EXPECT_EQ(int(minimise_pending()), focused ? 0 : 1) << (focused ? "focus gained" : "focus lost");
     }
@@ -206,6 +207,10 @@ TEST(Win32Keys, EveryKeyTheProgramActsOnReachesTheSnapshot) {
     ASSERT_NE(window, nullptr);
     SetForegroundWindow(window);
     SetFocus(window);
+    // The window may have the focus already, when SetFocus sends no message;
+    // the input is told so, as a window without it takes no keys.
+    SendMessageA(window, WM_SETFOCUS, 0, 0);
+    ASSERT_EQ(int(minimise_pending()), 0);
     pump_events();
     int checked = 0;
     for (const key_description& b : bindings()) {

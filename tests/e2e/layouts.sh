@@ -44,9 +44,9 @@ echo "ru: A and W by position; the A key opened the phase-space graphs"
 # Changed while the program runs: the letters follow the French layout.
 use_layout fr
 tap $pos_w 5a
+# M twice: it shows the measurement panel, which the graphs make room for,
+# and hides it again, so the graphs' axis stays where it is looked for.
 tap $pos_semicolon 4d
-# M again: the measurement panel it opened goes, so the graphs keep the place
-# the axis is looked for at.
 tap $pos_semicolon 4d
 tap $pos_q 41
 wait_until 20 panel_closed || fail "fr: the A key (at the Q position) did not close the phase-space graphs"

@@ -201,6 +201,28 @@ def play(url):
         no_console_errors(driver, "the game")
 
 
+# The touch check's drag and loss, seen in every presented frame: the finger
+# put down on the canvas, the frames in which the quadrupole acted (its pole
+# faces drawn: the first, the last, how many) and the first frame since the
+# finger went down with the beam loss readout, by their numbers.
+LOSS_READOUT = ("(r, g, b) => r > 200 && g < 60 && b < 60", "1050, 126, 230, 20")
+LOSS_FRAMES = 120
+TOUCH_WATCH = """
+const t = window.__touch = {downs: 0, kicks: 0, firstKick: 0, lastKick: 0, lossAt: 0};
+Module.canvas.addEventListener('pointerdown', () => t.downs++);
+const present = Module.onPresent;
+Module.onPresent = (gl) => {
+  present(gl);
+  const f = __probe.latest();
+  if (__probe.count(0xFF3333, 0, 0, f.w, f.h) > 100) {
+    if (!t.kicks++) t.firstKick = f.number;
+    t.lastKick = f.number;
+  }
+  if (t.downs && !t.lossAt && __probe.countIf(%s, %s) > 20) t.lossAt = f.number;
+};
+""" % LOSS_READOUT
+
+
 def touch(url):
     with ws.browser(touch=True) as (driver, downloads):
         ws.open_game(driver, url)
@@ -214,31 +236,53 @@ def touch(url):
         red = "countIf((r, g, b) => r > g + 60 && r > b + 60, 1050, 148, 120, 24)"
         g.until(red, lambda v: v > 20, "the Reset button")
         # A finger dragged sideways: each frame's movement kicks the beam
-        # with the quadrupole, which squeezes it in one plane.
+        # with the quadrupole, which squeezes it in one plane. Each step of the
+        # drag waits for the frame the game applied it in (its pole faces
+        # drawn), so no two steps share a frame and none is missed however
+        # the browser's frames and the finger's events interleave.
         round_beam(g)
+        g.js(TOUCH_WATCH)
         x, most = 900, 1.0
         driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": [{"x": x, "y": 600}]})
-        for _ in range(40):
+        # The finger put down before it moves: a move in the same frame is no drag.
+        ws.wait_until(lambda: g.js("return __touch.downs === 1 && Module.halvex.queue.length === 0"),
+                      "the finger put down to reach the game")
+        g.wait_frames(1)
+        for kicks in range(1, 41):
             x -= 10
             driver.execute_cdp_cmd("Input.dispatchTouchEvent",
                                    {"type": "touchMove", "touchPoints": [{"x": x, "y": 600}]})
-            g.wait_frames(1)
+            ws.wait_until(lambda: g.js("return __touch.kicks") >= kicks, "the drag's step %d in a frame" % kicks)
             sx, sy, n = g.probe("spread(640, 360, 320)")
             if n >= 50:
                 most = max(most, sx / sy, sy / sx)
         driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
+        kicks = g.js("return __touch.kicks")
+        assert kicks == 40, "40 steps of the drag were applied in %d frames" % kicks
         assert most > 1.4, "a sideways drag did not change the beam's shape (widest ratio %.2f)" % most
-        # Squeezed that hard, the beam loses particles to the pipe; a tap on
-        # Reset brings a whole new beam, and the loss readout goes.
-        loss = "countIf((r, g, b) => r > 200 && g < 60 && b < 60, 1050, 126, 230, 20)"
-        g.until(loss, lambda v: v > 20, "the beam loss readout after the drag")
+        # Squeezed that hard, the beam loses particles to the pipe: the loss
+        # readout, not there before the drag, is drawn during it or within a
+        # few frames of its end. It is looked for in every frame since the
+        # finger went down, not in the newest when the drag is over: the
+        # beam's step is the frame's time, so in long frames the kicks are
+        # strong enough to lose the whole beam, which a new one replaces at
+        # once, and the readout goes with it.
+        first, last = g.js("return [__touch.firstKick, __touch.lastKick]")
+        ws.wait_until(lambda: g.js("return __touch.lossAt > 0 || __halvex.frames > %d" % (last + LOSS_FRAMES)),
+                      "the beam loss readout or %d frames after the drag" % LOSS_FRAMES, timeout=300)
+        at = g.js("return __touch.lossAt")
+        assert at, "no beam loss readout within %d frames of the drag" % LOSS_FRAMES
+        assert first < at <= last + LOSS_FRAMES, \
+            "the beam loss readout showed in frame %d, the drag's frames %d to %d" % (at, first, last)
+        # A tap on Reset brings a whole new beam, and the loss readout goes.
+        loss = "countIf(%s, %s)" % (LOSS_READOUT)
         for kind, points in (("touchStart", [{"x": 1070, "y": 158}]), ("touchEnd", [])):
             driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": kind, "touchPoints": points})
             g.wait_frames(2)
         g.until(loss, lambda v: v == 0, "the beam loss readout to go after a tap on Reset", timeout=10)
         round_beam(g)
-        print("touch: Reset button shown; a sideways drag squeezed the beam (ratio %.1f); Reset brought a new beam"
-              % most)
+        print("touch: Reset button shown; a sideways drag squeezed the beam (ratio %.1f), the loss readout in its "
+              "frame %d of %d; Reset brought a new beam" % (most, at - first, last - first))
         no_console_errors(driver, "the touch screen run")
 
 

@@ -75,7 +75,15 @@ hold_until 30 space shot_then back help_gone back || fail "Space did not leave t
 echo "   F1 showed the help page, Space left it"
 # The beam, slowed as it was near the start, still lies along the position axes.
 hold_until 30 a shot_then panel phase_space_shown panel 2 || fail "A: no phase-space axes ($seen)"
-hold_until 30 i shot_then lattice ring_map_shown lattice || fail "I: no ring map ($seen)"
+# The ring map in its three colours (bends, quadrupoles, the rest): where the
+# compact placement gives it a small box, few of the bends' purple pixels show.
+ring_map_drawn() {
+  local n
+  n=$(( $(count_colour "$1" '#800080') + $(count_colour "$1" '#800000') + $(count_colour "$1" '#008080') ))
+  seen="$n pixels of the ring map's colours"
+  [ "$n" -gt 100 ]
+}
+hold_until 30 i shot_then lattice ring_map_drawn lattice || fail "I: no ring map ($seen)"
 echo "   A showed the phase-space axes, I the ring map ($seen)"
 # The main row's plus (the = key), pressed until the beam moves again, speeds it up.
 sped_up() {
