@@ -1,11 +1,13 @@
 // Recording every frame's figures to a CSV file.
 #include "recording.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <string>
 
+#include "app/views/layout.h"
 #include "measure.h"
 #include "support/bitmapfonts/bitmapfonts.h"
 #include "support/gfx_opengl/clock.h"
@@ -28,13 +30,16 @@ namespace {
 std::FILE* file = nullptr;
 std::string path;
 std::string shown;  // the notice's text: the file's name
+const char file_name_format[] = "Halvex_%05ld.csv";
+const char notice_prefix[] = "Recording ";
+const char notice_font[] = "captionfont";
 
 // The clock's number as screenshots take it, or the next one free.
 std::string free_name() {
     auto number = static_cast<long>(std::fmod(std::trunc(get_time() * 3.3333333333333335), 100000.0));
     for (int tries = 0; tries < 100000; tries++, number = (number + 1) % 100000) {
         char name[32];
-        std::snprintf(name, sizeof name, "Halvex_%05ld.csv", number);
+        std::snprintf(name, sizeof name, file_name_format, number);
         std::string candidate = file_in_folder(documents_folder, name);
         if (!file_exists(candidate)) return candidate;
     }
@@ -73,7 +78,7 @@ void start() {
                        "beam_time_s\n", figures_csv_columns);
     std::fflush(file);
     size_t slash = path.find_last_of("/\\");
-    shown = "Recording " + path.substr(slash == std::string::npos ? 0 : slash + 1);
+    shown = notice_prefix + path.substr(slash == std::string::npos ? 0 : slash + 1);
     std::printf("halvex: recording to %s\n", absolute_path(path).c_str());
     std::fflush(stdout);
 }
@@ -100,11 +105,28 @@ void record_frame(long frame, const beam_state& beam) {
     }
 }
 
+bool recording_on() { return file != nullptr; }
+
+// The notice ends at its box's right edge, however wide its number.
 void draw_recording_notice() {
-    if (!file) return;
-    select_font("captionfont");
-    draw_text_at(static_cast<float>(screen_width) - measure_text(rich_text(shown.c_str(), shown.size() + 1)) - 8,
-                 static_cast<float>(screen_height - 2 * current_line_height),
-                 rich_text(shown.c_str(), shown.size() + 1), 0xFF4040);
+    const screen_layout& L = current_layout();
+    if (!file || !has_place(piece_recording)) return;
+    const rich_text text(shown.c_str(), shown.size() + 1);
+    select_font(notice_font);
+    draw_text_at(L.box[piece_recording].x1 - measure_text(text), L.at[piece_recording].y, text, 0xFF4040);
     select_default_font();
+}
+
+// The file's number at its widest: five of the font's widest digit.
+text_extent recording_notice_extent() {
+    const text_font font = find_text_font(notice_font);
+    float width = 0;
+    for (long digit = 0; digit <= 9; digit++) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%s", notice_prefix);
+        const size_t n = std::strlen(text);
+        std::snprintf(text + n, sizeof text - n, file_name_format, digit * 11111);
+        width = std::max(width, measure_text(font, text));
+    }
+    return {width, static_cast<float>(font.line_height)};
 }

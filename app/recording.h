@@ -7,6 +7,7 @@
 #pragma once
 #include <cstdio>
 
+#include "app/views/layout.h"
 #include "beam_state.h"
 
 // halvex-replay's CSV columns, and one frame's row of them (neither with the line's end).
@@ -17,5 +18,10 @@ void write_figures_csv_row(std::FILE* file, long frame, const beam_state& beam);
 void toggle_recording();
 // As each frame ends: its row, while a recording is on.
 void record_frame(long frame, const beam_state& beam);
-// While a recording is on, its file's name on the screen.
+// Whether a recording is under way; the layout is told so as each frame starts.
+bool recording_on();
+// While a recording is on and the layout holds its place, its file's name on
+// the screen, ending at the place's right edge.
 void draw_recording_notice();
+// The notice's extent at its widest file name.
+text_extent recording_notice_extent();

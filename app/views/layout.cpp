@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/recording.h"
 #include "app/transport.h"
 #include "app/views/beam_view.h"
 #include "app/views/game_caption.h"
@@ -283,12 +284,15 @@ float label_line() { return static_cast<float>(find_text_font("ncgibig").line_he
 // nearest that fraction of the screen; a negative one for the pieces the
 // compact rule places itself). A right-hand column text moves in to end at
 // the screen's edge where it is wider than the room right of its place. A
-// piece of the phase-space panel is drawn only with the panel's beam view.
+// piece of the phase-space panel is drawn only with the panel's beam view. A
+// piece shown only at times has a place only while it is shown; one placed
+// before the beam floats among the corner texts and the beam view's disc is
+// sized to clear it, with and without the panel.
 struct piece_rule {
     text_extent (*extent)();
     text_place (*fixed)(int W, int H);
     float anchor_x, anchor_y;
-    bool right_column = false, panel_only = false;
+    bool right_column = false, panel_only = false, at_times = false, before_beam = false;
 };
 const piece_rule piece_rules[piece_count] = {
     // caption
@@ -304,7 +308,7 @@ const piece_rule piece_rules[piece_count] = {
     // luminosity figures and loss
     {figures_extent, [](int W, int) { return text_place{static_cast<float>(3 * W / 4), 50}; }, -1, -1, true},
     // Reset
-    {reset_extent, [](int W, int) { return text_place{static_cast<float>(W / 2), 50}; }, -1, -1, false},
+    {reset_extent, [](int W, int) { return text_place{static_cast<float>(W / 2), 50}; }, -1, -1, false, false, true},
     // lattice texts
     {lattice_extent, [](int W, int) { return text_place{static_cast<float>(W / 4), 20}; }, -1, -1, false},
     // statistics, between the graphs
@@ -321,9 +325,24 @@ const piece_rule piece_rules[piece_count] = {
          return text_place{0, std::min(14 * line, static_cast<float>(H / 2) - line)};
      },
      0, 0.4f, false},
+    // measurement panel, at the bottom left above the hint
+    {measure_panel_extent,
+     [](int W, int H) {
+         const int line = measure_panel_line_height(W, H);
+         const float x = static_cast<float>(line) / 4;
+         return text_place{x, static_cast<float>(H - 8 * line) - x};
+     },
+     0, 1, false, false, true, true},
+    // recording notice, two lines above the bottom right corner
+    {recording_notice_extent,
+     [](int W, int H) {
+         const text_extent e = recording_notice_extent();
+         return text_place{static_cast<float>(W) - e.width - 8, static_cast<float>(H) - 2 * caption_line()};
+     },
+     1, 1, false, false, true, true},
 };
 
-bool piece_shown(const screen_layout& L, int piece) { return piece != piece_reset || L.reset_shown; }
+bool piece_shown(const screen_layout& L, int piece) { return L.shown[piece] && !L.left_out[piece]; }
 
 // The box a piece covers at its place, the right-hand column's moved in.
 box piece_box(int piece, text_place at, text_extent e, int width) {
@@ -370,8 +389,6 @@ void fixed_layout(screen_layout* L, int width, int height) {
                    static_cast<float>(height)};
     L->ring = {0, 0, static_cast<float>(width), static_cast<float>(height)};
     L->ring_anchor = {static_cast<float>(width / 4), static_cast<float>(height / 3)};
-    L->measure_at = measure_panel_place(height);
-    L->measure_placed = false;
     fixed_help(&L->help);
 }
 
@@ -419,6 +436,7 @@ bool empty(const box& b) { return b.x1 <= b.x0 || b.y1 <= b.y0; }
 
 void compact_layout(screen_layout* L, int width, int height) {
     const float W = static_cast<float>(width), H = static_cast<float>(height);
+    L->crowded = false;
     box_list boxes;
     text_extent extent[piece_count];
     for (int p = 0; p < piece_count; p++) extent[p] = piece_rules[p].extent();
@@ -451,7 +469,7 @@ void compact_layout(screen_layout* L, int width, int height) {
     drop_blank_lines(game_goal_text, tight_goal, sizeof tight_goal);
     bool placed = false;
     for (const char* goal : {game_goal_text, static_cast<const char*>(tight_goal)}) {
-        if (L->page_texts) break;
+        if (L->page_texts || L->left_out[piece_goal]) break;
         if (beside >= caption_width) {
             wrap_text(caption, goal, beside, L->goal_text, layout_text_size);
             const float bottom = goal_top + static_cast<float>(count_lines(L->goal_text) - 1) * line_step(caption) +
@@ -477,12 +495,9 @@ void compact_layout(screen_layout* L, int width, int height) {
     const bool side_by_side = L->page_texts || std::max(caption_width, goal_width) + gap + column_width <= W;
     L->at[piece_caption] = {0, 0};
     L->at[piece_goal] = {0, goal_top};
-    int goal_from = 0, goal_to = 0;  // the goal's lines in boxes
     if (!L->page_texts) {
         add_text_boxes(&boxes, caption, 0, 0, game_caption_text);
-        goal_from = boxes.count;
         add_text_boxes(&boxes, caption, 0, goal_top, L->goal_text);
-        goal_to = boxes.count;
     }
 
     const float top = side_by_side ? 0 : std::floor(goal_bottom + gap);
@@ -524,40 +539,18 @@ void compact_layout(screen_layout* L, int width, int height) {
     }
     boxes.add(lattice.x0, lattice.y0, lattice.x1, lattice.y1);
 
-    // The measurement panel's large letters in the free place nearest its
-    // corner, before the pipe is sized, which then makes room for them; where
-    // there is none, the goal gives way to them, as it does to the readouts.
-    // Where the pipe would keep less than a fifth of the short side, the panel
-    // has no place of its own and is drawn in its corner over what is there.
-    L->measure_at = measure_panel_place(height);
-    if (L->measure_shown) {
-        const text_extent m = measure_panel_extent(height);
-        box_list with_panel = boxes;
-        box b = free_box_near(with_panel, width, height, L->measure_at.x, L->measure_at.y, m.width, m.height);
-        bool goal_gives_way = false;
-        if (empty(b) && goal_to > goal_from) {
-            with_panel.count = 0;
-            for (int k = 0; k < boxes.count; k++)
-                if (k < goal_from || k >= goal_to)
-                    with_panel.add(boxes.items[k].x0, boxes.items[k].y0, boxes.items[k].x1, boxes.items[k].y1);
-            b = free_box_near(with_panel, width, height, L->measure_at.x, L->measure_at.y, m.width, m.height);
-            goal_gives_way = true;
-        }
-        if (!empty(b)) {
-            with_panel.add(b.x0, b.y0, b.x1, b.y1);
-            int cx, cy, r;
-            clear_disc(with_panel, width, height, H, -1, &cx, &cy, &r);
-            if (10 * r >= std::min(width, height)) {
-                boxes = with_panel;
-                L->measure_at = {b.x0, b.y0};
-                L->measure_placed = true;
-                if (goal_gives_way) {
-                    L->goal_text[0] = 0;
-                    placed = false;
-                }
-            }
-        }
-    }
+    // A floating piece at the free place nearest its anchor, clear of the
+    // texts placed so far.
+    auto place_floating = [&](int p) {
+        const box b = nearest_free_box(boxes, width, height, std::floor(piece_rules[p].anchor_x * W),
+                                       std::floor(piece_rules[p].anchor_y * H), extent[p].width, extent[p].height);
+        if (piece_rules[p].before_beam && !free_at(boxes, b, width, height)) L->crowded = true;
+        L->at[p] = {b.x0, b.y0};
+        boxes.add(b.x0, b.y0, b.x1, b.y1);
+    };
+    // The shown pieces placed before the beam, which clears them.
+    for (int p = 0; p < piece_count; p++)
+        if (piece_rules[p].before_beam && piece_shown(*L, p)) place_floating(p);
 
     clear_disc(boxes, width, height, H, -1, &L->beam_x, &L->beam_y, &L->beam_radius);
     // Where the page shows the texts the pipe may fill the screen's short
@@ -565,15 +558,9 @@ void compact_layout(screen_layout* L, int width, int height) {
     const int page_radius = static_cast<int>(0.48f * std::min(W, H));
     if (L->page_texts) L->beam_radius = std::min(L->beam_radius, page_radius);
 
-    // The pieces that float, each at the free place nearest its anchor, clear
-    // of the texts placed so far (the statistics between the graphs).
-    for (int p = 0; p < piece_count; p++) {
-        if (piece_rules[p].anchor_x < 0 || p == piece_pause) continue;
-        const box b = nearest_free_box(boxes, width, height, std::floor(piece_rules[p].anchor_x * W),
-                                       std::floor(piece_rules[p].anchor_y * H), extent[p].width, extent[p].height);
-        L->at[p] = {b.x0, b.y0};
-        boxes.add(b.x0, b.y0, b.x1, b.y1);
-    }
+    // The other pieces that float (the statistics between the graphs).
+    for (int p = 0; p < piece_count; p++)
+        if (piece_rules[p].anchor_x >= 0 && p != piece_pause && !piece_rules[p].before_beam) place_floating(p);
 
     // The graphs in the bottom corners, as large as both can be (a third of
     // the width, half the height at most) clear of every text.
@@ -609,6 +596,7 @@ void compact_layout(screen_layout* L, int width, int height) {
     add_disc_square(&taken, L->panel_beam_x, L->panel_beam_y, L->panel_beam_radius);
     const box pause = nearest_free_box(taken, width, height, 0, std::floor(goal_bottom + gap),
                                        extent[piece_pause].width, extent[piece_pause].height);
+    if (!free_at(taken, pause, width, height)) L->crowded = true;
     L->at[piece_pause] = {pause.x0, pause.y0};
     taken.add(pause.x0, pause.y0, pause.x1, pause.y1);
 
@@ -645,34 +633,54 @@ void compact_layout(screen_layout* L, int width, int height) {
 }
 
 // The layout of a width x height screen with the loaded fonts.
-void make_layout(screen_layout* out, int width, int height, bool reset_shown, bool measure_shown) {
+void make_layout(screen_layout* out, int width, int height, const bool (&shown)[piece_count]) {
     out->width = width;
     out->height = height;
-    out->reset_shown = reset_shown;
-    out->measure_shown = measure_shown;
+    std::copy(shown, shown + piece_count, out->shown);
+    std::fill(out->left_out, out->left_out + piece_count, false);
     out->page_texts = page_shows_texts();
     fixed_layout(out, width, height);
     out->compact = out->page_texts || !fixed_fits(*out, width, height);
-    if (out->compact) compact_layout(out, width, height);
+    if (out->compact) {
+        compact_layout(out, width, height);
+        // Where the pieces shown at times leave a floating piece no room, the
+        // goal makes way for them first, then they are left out, the last of
+        // the table first, as long as that helps.
+        int leaving[piece_count + 1];
+        int n = 0;
+        for (int p = piece_count - 1; p >= 0; p--)
+            if (piece_rules[p].at_times && piece_rules[p].before_beam && shown[p]) {
+                if (n == 0) leaving[n++] = piece_goal;
+                leaving[n++] = p;
+            }
+        for (int i = 0; i < n && out->crowded; i++) {
+            out->left_out[leaving[i]] = true;
+            compact_layout(out, width, height);
+        }
+        if (out->crowded && n > 0) {
+            std::fill(out->left_out, out->left_out + piece_count, false);
+            compact_layout(out, width, height);
+        }
+    }
     // The help page is a screen of its own, by the same rule: its fixed page
     // wherever that holds the key list.
     if (fixed_help_fits(width, height)) fixed_help(&out->help);
 }
 
-bool reset_label_shown = false;
-bool measure_panel_on = false;
+// The pieces shown only at times that the frame says it shows.
+bool shown_at_times[piece_count];
 
 }  // namespace
 
-void layout_show_reset(bool shown) { reset_label_shown = shown; }
-
-void layout_show_measure(bool shown) { measure_panel_on = shown; }
+void layout_show(layout_piece piece, bool shown) { shown_at_times[piece] = shown; }
 
 const screen_layout& current_layout() {
     static screen_layout layout;
-    if (layout.width != screen_width || layout.height != screen_height || layout.reset_shown != reset_label_shown ||
-        layout.measure_shown != measure_panel_on)
-        make_layout(&layout, screen_width, screen_height, reset_label_shown, measure_panel_on);
+    bool shown[piece_count];
+    for (int p = 0; p < piece_count; p++) shown[p] = !piece_rules[p].at_times || shown_at_times[p];
+    if (layout.width != screen_width || layout.height != screen_height ||
+        !std::equal(shown, shown + piece_count, layout.shown))
+        make_layout(&layout, screen_width, screen_height, shown);
     return layout;
 }
 
@@ -690,6 +698,11 @@ void place_beam_view(bool phase_space_panel) {
     view_scale = radius / 1.02 / aperture_radius;
     view_centre_x = phase_space_panel ? L.panel_beam_x : L.beam_x;
     view_centre_y = phase_space_panel ? L.panel_beam_y : L.beam_y;
+}
+
+bool has_place(layout_piece piece) {
+    const screen_layout& L = current_layout();
+    return L.shown[piece] && !L.left_out[piece];
 }
 
 text_place collision_centre() {

@@ -1,7 +1,8 @@
 // Where every view draws: one rule places every text the frame can show (the
 // caption and goal, the mode labels, the bend line, the magnet readouts, the
 // luminosity figures and beam loss, the Reset label, the lattice texts, the
-// phase-space statistics, the help hint and the pause notice), the
+// phase-space statistics, the help hint, the pause notice, the measurement
+// panel and the recording notice), the
 // phase-space graphs, the ring map and the help page, and sizes the beam view
 // so that the pipe's disc stays clear of every text.
 //
@@ -16,9 +17,10 @@
 // goal and the key list where a line is wider than the screen allows, drops
 // the goal's blank lines, or on the smallest screens the goal itself, where
 // it and the readouts cannot both fit, splits the key list into columns when
-// it is too tall, places the pieces that float (statistics, pause notice, and
-// any piece added to the table) at the free place nearest their anchor,
-// gives the beam view the largest disc the texts leave free, and the graphs
+// it is too tall, places the pieces that float (statistics, pause notice, the
+// measurement panel, the recording notice and any piece added to the table)
+// at the free place nearest their anchor, gives the beam view the largest
+// disc the texts leave free, and the graphs
 // and the ring map boxes of their own in what is left. The help page, a
 // screen of its own, keeps its fixed page wherever that holds the key list.
 //
@@ -27,7 +29,9 @@
 // with and at its widest value; a row of the piece table in layout.cpp with
 // that function, its fixed place and its compact anchor; and the view draws
 // it at current_layout().at[piece]. The rule then keeps it off every other
-// piece, the pipe and the screen's edges with no new code.
+// piece, the pipe and the screen's edges with no new code. A piece the frame
+// shows only at times is marked so in its row and announced with
+// layout_show(); the layout holds a place for it only while it is shown.
 #pragma once
 
 // Rows below the readout origin of each line of the right-hand column; the
@@ -66,6 +70,8 @@ enum layout_piece {
     piece_statistics,
     piece_hint,
     piece_pause,
+    piece_measure,
+    piece_recording,
     piece_count
 };
 
@@ -80,8 +86,11 @@ struct help_layout {
 
 struct screen_layout {
     int width = -1, height = -1;  // the size it was made for; none yet
-    bool reset_shown;             // and whether it has the touch screens' Reset label
-    bool measure_shown;           // and the measurement panel (key M)
+    bool shown[piece_count];      // and the pieces the frame shows
+    // A piece shown at times for which the compact placement has no room, or
+    // which would leave none for the pause notice, is left out.
+    bool left_out[piece_count];
+    bool crowded;  // a floating piece found no free place
     bool compact;
     // The page around the program shows the caption, the goal and the key
     // list (a browser on a phone or a tablet): the compact placement leaves
@@ -106,11 +115,6 @@ struct screen_layout {
     // (the pipe's wall included), without and with the phase-space panel.
     int beam_x, beam_y, beam_radius;
     int panel_beam_x, panel_beam_y, panel_beam_radius;
-    // The measurement panel's top left: at the bottom left corner, and in the
-    // compact placement, while it is shown, where it keeps clear of every
-    // text, the pipe and the graphs.
-    text_place measure_at;
-    bool measure_placed;  // it has a place of its own, clear of the rest
     help_layout help;
 };
 
@@ -118,11 +122,14 @@ struct screen_layout {
 // Needs the three fonts loaded.
 const screen_layout& current_layout();
 
-// Whether the frame shows the touch screens' Reset label, which needs a place
-// of its own; the layout is made again when this changes.
-void layout_show_reset(bool shown);
-// Whether the frame shows the measurement panel; likewise.
-void layout_show_measure(bool shown);
+// Whether the frame shows a piece that is shown only at times (the touch
+// screens' Reset label, the measurement panel, the recording notice), which
+// needs a place of its own while it is; the layout is made again when this
+// changes. The other pieces always have their place.
+void layout_show(layout_piece piece, bool shown);
+// Whether the layout has a place for a piece on this screen: it is shown and
+// not left out.
+bool has_place(layout_piece piece);
 
 // The vertical distance between the two mode labels when both are shown.
 constexpr float mode_label_step = 10;

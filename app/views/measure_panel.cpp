@@ -2,7 +2,10 @@
 #include "measure_panel.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include "app/collisions.h"
 #include "app/measure.h"
@@ -13,15 +16,39 @@
 
 static bool panel_on = false;
 
-void toggle_measure_panel() {
-    panel_on = !panel_on;
-    layout_show_measure(panel_on);
-}
+void toggle_measure_panel() { panel_on = !panel_on; }
+bool measure_panel_on() { return panel_on; }
 
 // The caption font's capitals are about 0.69 of its line height (32 pixels of
 // 46 at 1080 lines, 21 of 31 at 720): a line of a 23.6th of the height keeps
-// them above a fortieth with room to spare.
-static int measure_panel_line_height(int height) { return (height * 10 + 235) / 236; }
+// them above a fortieth with room to spare. A screen taller than it is wide
+// sizes them by its width, as a landscape screen of that height would, so
+// that the widest line still fits across it.
+int measure_panel_line_height(int width, int height) { return (std::min(width, height) * 10 + 235) / 236; }
+
+constexpr int panel_lines = 8;
+constexpr size_t panel_line_size = 64;
+
+// The panel's font on this screen.
+static void panel_font_spec(char* spec, size_t size) {
+    std::snprintf(spec, size, "captionfont:size=%dpx", measure_panel_line_height(screen_width, screen_height));
+}
+
+// The panel's lines for these figures, ready to draw.
+static void format_panel(const beam_figures& f, char (&lines)[panel_lines][panel_line_size]) {
+    decimal_figure lum = decimal_split(f.luminosity);
+    std::snprintf(lines[0], panel_line_size, "RMS x %.2f mm", f.rms_x_mm);
+    std::snprintf(lines[1], panel_line_size, "RMS y %.2f mm", f.rms_y_mm);
+    std::snprintf(lines[2], panel_line_size, "Emit x %.3g mm mrad", f.emittance_x_mm_mrad);
+    std::snprintf(lines[3], panel_line_size, "Emit y %.3g mm mrad", f.emittance_y_mm_mrad);
+    std::snprintf(lines[4], panel_line_size, "Left %.2f%%", f.particles_left_percent);
+    std::snprintf(lines[5], panel_line_size, "Path %.3f m", f.distance_m);
+    std::snprintf(lines[6], panel_line_size, "Time %.2f s", f.beam_time_s);
+    std::snprintf(lines[7], panel_line_size, "Lum %.2f x 10^{%d}", lum.mantissa, lum.exponent);
+    // The power of ten as a superscript, as the luminosity readout writes it.
+    convert_greek_names(lines[7], panel_line_size);
+    compile_scripts(lines[7], panel_line_size, -1, 0, 256);
+}
 
 static void draw_scale_bar() {
     // 10 mm inside the pipe, low on its left, where a beam seldom is.
@@ -35,69 +62,68 @@ static void draw_scale_bar() {
                  "10 mm", 0xFFFFFF);
 }
 
-constexpr int panel_lines = 8;
-using panel_text = char[panel_lines][64];
-
-// The panel's lines for these figures, ready to draw.
-static void format_panel(const beam_figures& f, panel_text& lines) {
-    decimal_figure lum = decimal_split(f.luminosity);
-    std::snprintf(lines[0], sizeof lines[0], "RMS x %.2f mm", f.rms_x_mm);
-    std::snprintf(lines[1], sizeof lines[1], "RMS y %.2f mm", f.rms_y_mm);
-    std::snprintf(lines[2], sizeof lines[2], "Emit x %.3g mm mrad", f.emittance_x_mm_mrad);
-    std::snprintf(lines[3], sizeof lines[3], "Emit y %.3g mm mrad", f.emittance_y_mm_mrad);
-    std::snprintf(lines[4], sizeof lines[4], "Left %.2f%%", f.particles_left_percent);
-    std::snprintf(lines[5], sizeof lines[5], "Path %.3f m", f.distance_m);
-    std::snprintf(lines[6], sizeof lines[6], "Time %.2f s", f.beam_time_s);
-    std::snprintf(lines[7], sizeof lines[7], "Lum %.2f x 10^{%d}", lum.mantissa, lum.exponent);
-    // The power of ten as a superscript, as the luminosity readout writes it.
-    convert_greek_names(lines[7], sizeof lines[7]);
-    compile_scripts(lines[7], sizeof lines[7], -1, 0, 256);
-}
-
-static void panel_font_spec(int height, char (&spec)[48]) {
-    std::snprintf(spec, sizeof spec, "captionfont:size=%dpx", measure_panel_line_height(height));
-}
-
-text_place measure_panel_place(int height) {
-    const int line_height = measure_panel_line_height(height);
-    const float x = static_cast<float>(line_height) / 4;
-    return {x, static_cast<float>(height - panel_lines * line_height) - x};
-}
-
-// At their widest: figures of many digits, an exponent on the emittances and
-// a two-digit negative power of ten.
-text_extent measure_panel_extent(int height) {
-    beam_figures widest{};
-    widest.rms_x_mm = widest.rms_y_mm = 888.88;
-    widest.emittance_x_mm_mrad = widest.emittance_y_mm_mrad = 8.88e-08;
-    widest.particles_left_percent = 100;
-    widest.distance_m = 88888.888;
-    widest.beam_time_s = 88888.88;
-    widest.luminosity = 8.88e-88;
-    panel_text lines;
-    format_panel(widest, lines);
-    char spec[48];
-    panel_font_spec(height, spec);
-    const text_font font = find_text_font(spec);
-    float w = 0;
-    for (const auto& text : lines) w = std::max(w, measure_text(font, text));
-    return {w, static_cast<float>(panel_lines * measure_panel_line_height(height))};
-}
-
-void draw_measure_panel(const beam_state& beam) {
-    if (!panel_on) return;
-    draw_scale_bar();
-    panel_text lines;
+void draw_measure_figures(const beam_state& beam) {
+    if (!has_place(piece_measure)) return;
+    char lines[panel_lines][panel_line_size];
     format_panel(measure_figures(beam), lines);
+    const int line_height = measure_panel_line_height(screen_width, screen_height);
     char spec[48];
-    panel_font_spec(screen_height, spec);
+    panel_font_spec(spec, sizeof spec);
     select_font(spec);
-    const int line_height = measure_panel_line_height(screen_height);
-    const text_place at = current_layout().measure_at;
+    const text_place at = current_layout().at[piece_measure];
     float y = at.y;
     for (const auto& text : lines) {
         draw_text_at(at.x, y, text, 0xFFFF80);
         y += static_cast<float>(line_height);
     }
     select_default_font();
+}
+
+void draw_measure_panel(const beam_state& beam) {
+    if (!has_place(piece_measure)) return;
+    draw_scale_bar();
+    draw_measure_figures(beam);
+}
+
+// A number of the font's widest digit: int_digits of them, a point and
+// decimals more.
+static double widest_number(const text_font& font, int int_digits, int decimals) {
+    char digit = '0';
+    float widest = 0;
+    for (char d = '0'; d <= '9'; d++) {
+        const char one[2] = {d, 0};
+        const float w = measure_text(font, one);
+        if (w > widest) widest = w, digit = d;
+    }
+    std::string s(static_cast<size_t>(int_digits), digit);
+    if (decimals > 0) s += '.' + std::string(static_cast<size_t>(decimals), digit);
+    return std::strtod(s.c_str(), nullptr);
+}
+
+// Every line at its longest: sizes within the pipe (two figures before the
+// point), an emittance in either of %.3g's longest forms, all the beam left,
+// a path and a time of days at the top speed, and the luminosity with a
+// negative two-figure power of ten.
+text_extent measure_panel_extent() {
+    char spec[48];
+    panel_font_spec(spec, sizeof spec);
+    const text_font font = find_text_font(spec);
+    const double size = widest_number(font, 2, 2);
+    const double mantissa = widest_number(font, 1, 2);
+    const double power = widest_number(font, 2, 0);
+    float width = 0;
+    for (double emittance : {mantissa * std::pow(10.0, power), widest_number(font, 3, 0) * 1e-6})
+        for (double left : {100.0, widest_number(font, 2, 2)}) {
+            beam_figures f{};
+            f.rms_x_mm = f.rms_y_mm = size;
+            f.emittance_x_mm_mrad = f.emittance_y_mm_mrad = emittance;
+            f.particles_left_percent = left;
+            f.distance_m = widest_number(font, 7, 3);
+            f.beam_time_s = widest_number(font, 6, 2);
+            f.luminosity = mantissa * std::pow(10.0, -power);
+            char lines[panel_lines][panel_line_size];
+            format_panel(f, lines);
+            for (const auto& text : lines) width = std::max(width, measure_text(font, text));
+        }
+    return {width, static_cast<float>((panel_lines - 1) * measure_panel_line_height(screen_width, screen_height) + font.line_height)};
 }

@@ -6,10 +6,15 @@
 #include "app/views/layout.h"
 
 void toggle_measure_panel();
-// While the panel is on: the figures where the layout puts them (the bottom
-// left corner unless that is taken) and the scale bar under the pipe.
+// Whether M has the panel on; the layout is told so as each frame starts.
+bool measure_panel_on();
+// While the layout holds the panel's place: the figures there and the scale
+// bar under the pipe.
 void draw_measure_panel(const beam_state& beam);
-// The panel's place in the bottom left corner of a screen height high, and
-// the room its lines take at their widest.
-text_place measure_panel_place(int height);
-text_extent measure_panel_extent(int height);
+// The figures alone, where the layout puts them.
+void draw_measure_figures(const beam_state& beam);
+
+// The panel's line height on a screen of this many logical pixels.
+int measure_panel_line_height(int width, int height);
+// The figures' extent at their widest.
+text_extent measure_panel_extent();

@@ -2,13 +2,15 @@
 // each size, every piece the frame can show (the caption and goal, the mode
 // labels, the bend line, the readouts, the figures with the loss line, the
 // Reset label, the lattice texts, the statistics, the hint, the pause notice,
-// the graphs' axes and the ring map) is drawn alone through its view and read
+// the measurement panel's figures, the recording notice, the graphs' axes and
+// the ring map) is drawn alone through its view and read
 // back from a buffer larger than the screen, which lies in its lower left
 // corner, so that a piece running off the screen's top or right edge shows
 // beyond it (the bottom and left edges are checked through the help page's
 // pixel count and the line heights). Then, for every screen the program
 // shows (the start, lattice mode, the phase-space panel, both, FODO with
-// space charge, paused, a touch screen with its Reset label, a beam loss),
+// space charge, paused, a touch screen with its Reset label, a beam loss, the
+// measurement panel with a recording under way, alone and with all the rest),
 // from the pixels each piece of that screen lights: no two pieces light the
 // same pixel, no text lights one inside the pipe's disc, none lies off the
 // screen; and the help page is whole.
@@ -18,11 +20,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "app/beam_state.h"
 #include "app/lattice.h"
+#include "app/recording.h"
 #include "app/transport.h"
 #include "app/views/beam_view.h"
 #include "app/views/game_caption.h"
@@ -34,6 +38,7 @@
 #include "app/views/readouts.h"
 #include "app/views/ring_view.h"
 #include "support/bitmapfonts/bitmapfonts.h"
+#include "support/gfx_opengl/files.h"
 #include "support/gfx_opengl/gl.h"
 #include "support/gfx_opengl/input.h"
 #include "support/gfx_opengl/scale.h"
@@ -64,6 +69,7 @@ struct screen {
     int width, height;
     placement expected = placement::either;
     goal_shown goal = goal_shown::whole;
+    bool desktop = false;  // where the measurement panel and the recording notice always have room
 };
 struct desktop {
     int width, height;
@@ -87,7 +93,7 @@ std::vector<screen> all_screens() {
     std::vector<screen> out;
     for (const desktop& d : desktops) {
         const int k = decide_scale({d.ratio, scale_place::desktop}, d.height);
-        out.push_back({d.width / k, d.height / k, d.expected, d.goal});
+        out.push_back({d.width / k, d.height / k, d.expected, d.goal, true});
     }
     for (const screen& s : boxes) out.push_back(s);
     return out;
@@ -146,6 +152,16 @@ struct layout_screens : ::testing::Test {
         load_font_from_memory(font_blob_ncgismall, font_blob_ncgismall_size, "ncgismall");
         load_font_from_memory(font_blob_captionfont, font_blob_captionfont_size, "captionfont");
         read_lattice_text(reinterpret_cast<const char*>(default_lattice_text), default_lattice_text_size);
+        // A recording under way, so that its notice is drawn, into a folder of its own.
+        char folder[] = "/tmp/halvex-layout-XXXXXX";
+        ASSERT_NE(mkdtemp(folder), nullptr);
+        documents_folder = folder;
+        toggle_recording();
+        ASSERT_TRUE(recording_on());
+    }
+    static void TearDownTestSuite() {
+        toggle_recording();
+        std::filesystem::remove_all(documents_folder);
     }
     // The whole buffer is drawable, the screen is its lower left width x
     // height, and the views see only the screen's size; lines are projected
@@ -196,13 +212,16 @@ enum piece_drawn {
     statistics,
     hint,
     pause,
+    measure,
+    recording,
     axes,
     ring_map,
     pieces
 };
 const char* const piece_names[pieces] = {"caption and goal", "mode labels", "bend label", "readouts", "figures",
                                          "loss",             "Reset",       "lattice",    "statistics", "hint",
-                                         "pause",            "axes",        "ring map"};
+                                         "pause",            "measurement panel", "recording notice",
+                                         "axes",             "ring map"};
 
 void draw_piece(int piece, beam_state* b) {
     mouse_x = mouse_y = -1000;  // off the Reset label
@@ -233,17 +252,32 @@ void draw_piece(int piece, beam_state* b) {
         break;
     case hint: draw_help_hint(); break;
     case pause: draw_pause_notice(); break;
+    case measure: {
+        // A beam as wide as the pipe allows: two figures before each size's point.
+        std::vector<double> coordinates(4 * static_cast<size_t>(b->count));
+        beam_state m = *b;
+        m.x = &coordinates[0], m.y = m.x + m.count, m.xp = m.y + m.count, m.yp = m.xp + m.count;
+        for (int i = 0; i < m.count; i++) {
+            m.x[i] = m.y[i] = i % 2 ? 0.05 : -0.05;
+            m.xp[i] = m.yp[i] = i / 2 % 2 ? 0.01 : -0.01;
+        }
+        draw_measure_figures(m);
+        break;
+    }
+    case recording: draw_recording_notice(); break;
     case axes: break;  // read from the statistics' picture: grey 128
     case ring_map: draw_ring_view(0x800080, 0x800000, 0x008080, 0xFFFFFF, b->distance); break;
     }
 }
 
 // The screens the program shows and the pieces each draws (the caption, the
-// goal, the readouts, the figures and the hint on all of them).
+// goal, the readouts, the figures and the hint on all of them); measuring
+// is the measurement panel on (M) and a recording under way (E).
 struct shown_screen {
     const char* name;
     bool panel, touch;
     std::vector<int> extra;
+    bool measuring = false;
 };
 const shown_screen shown_screens[] = {
     {"start", false, false, {}},
@@ -254,6 +288,10 @@ const shown_screen shown_screens[] = {
     {"paused", false, false, {pause}},
     {"touch with Reset", false, true, {reset}},
     {"beam loss", false, false, {loss}},
+    {"measurement panel (M) and recording (E)", false, false, {measure, recording}, true},
+    {"measurement panel and recording with lattice, panel, FODO, space charge and a loss, paused", true, false,
+     {bend_label, lattice, ring_map, statistics, axes, mode_labels, pause, loss, measure, recording}, true},
+    {"touch with Reset, measurement panel and recording", false, true, {reset, measure, recording}, true},
 };
 
 // Pixels whose centre lies inside the pipe's wall or less than a pixel
@@ -315,17 +353,36 @@ float gap_between(const layout_box& a, const layout_box& b) {
 TEST_F(layout_screens, every_screen_keeps_its_pieces_apart_off_the_pipe_and_on_the_screen) {
     const int largest_statistics = pixels_of({3440, 1440}, statistics, false).total;
     ASSERT_GT(largest_statistics, 300);
+    // Every size without the pieces shown at times first, then with them.
+    for (bool measuring : {false, true})
     for (const screen& s : all_screens()) {
         for (bool touch : {false, true}) {
-            SCOPED_TRACE(testing::Message() << s.width << " x " << s.height << (touch ? " touch" : ""));
-            layout_show_reset(touch);
+            SCOPED_TRACE(testing::Message() << s.width << " x " << s.height << (touch ? " touch" : "")
+                                            << (measuring ? " measuring" : ""));
+            layout_show(piece_reset, touch);
+            layout_show(piece_measure, measuring);
+            layout_show(piece_recording, measuring);
             use_screen(s);
             const screen_layout& L = current_layout();
-            if (s.expected != placement::either && !touch) {
+            if (s.expected != placement::either && !touch && !measuring) {
                 EXPECT_EQ(L.compact, s.expected == placement::compact);
             }
+            // The pieces shown at times lie on the screen where they have a
+            // place (their pixels below or left of it would not show), and
+            // only a phone's box may leave them out.
+            for (layout_piece p : {piece_measure, piece_recording}) {
+                if (!measuring) continue;
+                if (!has_place(p)) {
+                    EXPECT_FALSE(s.desktop) << "piece " << p << " left out";
+                    continue;
+                }
+                const layout_box& b = L.box[p];
+                EXPECT_TRUE(b.x0 >= 0 && b.y0 >= 0 && b.x1 <= static_cast<float>(s.width) &&
+                            b.y1 <= static_cast<float>(s.height))
+                    << "piece " << p << " at " << b.x0 << ", " << b.y0 << " to " << b.x1 << ", " << b.y1;
+            }
             const char* goal = L.goal_text;
-            if (!touch) {
+            if (!touch && !measuring) {
                 if (s.goal == goal_shown::left_out) {
                     EXPECT_STREQ(goal, "");
                 } else {
@@ -342,7 +399,7 @@ TEST_F(layout_screens, every_screen_keeps_its_pieces_apart_off_the_pipe_and_on_t
                 EXPECT_EQ(lit[static_cast<size_t>(piece)].outside, 0) << piece_names[piece] << " runs off the screen";
             }
             for (const shown_screen& shown : shown_screens) {
-                if (shown.touch != touch) continue;
+                if (shown.touch != touch || shown.measuring != measuring) continue;
                 SCOPED_TRACE(shown.name);
                 std::vector<int> on = {caption_and_goal, readouts, figures, hint};
                 on.insert(on.end(), shown.extra.begin(), shown.extra.end());
@@ -387,7 +444,7 @@ TEST_F(layout_screens, every_screen_keeps_its_pieces_apart_off_the_pipe_and_on_t
                 size_t statistics_box = 0;
                 for (int p = 0; p < piece_count; p++) {
                     if (p == piece_statistics) statistics_box = texts.size();
-                    if (p != piece_reset && p != piece_goal) texts.push_back(L.box[p]);
+                    if (has_place(static_cast<layout_piece>(p)) && p != piece_goal) texts.push_back(L.box[p]);
                 }
                 const text_font caption = find_text_font(caption_font);
                 float y = L.at[piece_goal].y;
@@ -417,13 +474,18 @@ TEST_F(layout_screens, every_screen_keeps_its_pieces_apart_off_the_pipe_and_on_t
                         rim_gap = std::min(rim_gap, static_cast<float>(std::sqrt(dx * dx + dy * dy) - r));
                     }
                 }
-                std::printf("layout %4d x %4d: %s, smallest gap between texts %.1f, text to rim %.1f\n", s.width,
-                            s.height, L.compact ? "compact" : "fixed", static_cast<double>(text_gap),
+                std::printf("layout %4d x %4d%s: %s%s%s%s, smallest gap between texts %.1f, text to rim %.1f\n", s.width,
+                            s.height, measuring ? " M, E" : "", L.compact ? "compact" : "fixed",
+                            measuring && !has_place(piece_measure) ? ", no panel" : "",
+                            measuring && !has_place(piece_recording) ? ", no notice" : "",
+                            measuring && !*L.goal_text ? ", no goal" : "", static_cast<double>(text_gap),
                             static_cast<double>(rim_gap));
             }
         }
     }
-    layout_show_reset(false);
+    layout_show(piece_reset, false);
+    layout_show(piece_measure, false);
+    layout_show(piece_recording, false);
 }
 
 TEST_F(layout_screens, help_page_is_whole_on_every_screen) {
@@ -448,78 +510,6 @@ TEST_F(layout_screens, help_page_is_whole_on_every_screen) {
                 for (int x = 0; x < 100; x++) ASSERT_EQ(p.lit(x, y), 0) << x << ", " << y;
         }
     }
-}
-
-// The panel's pale yellow, blended or not, and not the scale bar's white.
-bool yellow(const picture& p, int x, int y) {
-    const int bx = x, by = p.height - 1 - y;
-    if (bx < 0 || by < 0 || bx >= p.width + margin || by >= p.height + margin) return false;
-    const uint8_t* c = &p.pixels[(static_cast<size_t>(by) * static_cast<size_t>(p.width + margin) + static_cast<size_t>(bx)) * 3];
-    return c[0] > 0 && c[0] == c[1] && c[2] < c[0];
-}
-
-// The measurement panel's large letters on a compact screen: in a box of
-// their own, on the screen, apart from every other text's box and outside
-// the pipe with and without the phase-space panel, and its letters lie in
-// that box; on all but the smallest screens, where the pipe would be left
-// too small, which have no room for it.
-TEST_F(layout_screens, measurement_panel_keeps_clear_of_the_texts_and_the_pipe_on_compact_screens) {
-    int compact_screens = 0;
-    for (const screen& s : all_screens()) {
-        SCOPED_TRACE(testing::Message() << s.width << " x " << s.height);
-        use_screen(s);
-        if (!current_layout().compact) continue;
-        toggle_measure_panel();
-        const screen_layout& L = current_layout();
-        const bool smallest = s.height < 256;
-        EXPECT_EQ(L.measure_placed, !smallest);
-        if (smallest) {
-            toggle_measure_panel();
-            continue;
-        }
-        compact_screens++;
-        const text_extent e = measure_panel_extent(s.height);
-        const layout_box panel{L.measure_at.x, L.measure_at.y, L.measure_at.x + e.width, L.measure_at.y + e.height};
-        EXPECT_GE(panel.x0, 0);
-        EXPECT_GE(panel.y0, 0);
-        EXPECT_LE(panel.x1, s.width);
-        EXPECT_LE(panel.y1, s.height);
-        for (int p = 0; p < piece_count; p++) {
-            if (p == piece_reset || p == piece_goal) continue;
-            EXPECT_FALSE(panel.x0 < L.box[p].x1 && L.box[p].x0 < panel.x1 && panel.y0 < L.box[p].y1 &&
-                         L.box[p].y0 < panel.y1)
-                << "over piece " << p;
-        }
-        for (bool phase_space : {false, true}) {
-            place_beam_view(phase_space);
-            const float cx = static_cast<float>(view_centre_x), cy = static_cast<float>(view_centre_y);
-            const float dx = std::max({panel.x0 - cx, 0.0f, cx - panel.x1});
-            const float dy = std::max({panel.y0 - cy, 0.0f, cy - panel.y1});
-            EXPECT_GE(std::hypot(dx, dy), aperture_radius * view_scale * 1.02) << "in the pipe, panel " << phase_space;
-        }
-
-        use_screen(s);
-        place_beam_view(false);
-        beam_state b = every_text(false);
-        double x[] = {-0.02, 0.01, 0.03}, xp[] = {0.001, -0.002, 0.004}, y[] = {0.01, -0.03, 0.02},
-               yp[] = {-0.003, 0.002, 0.001};
-        b.count = 3, b.x = x, b.xp = xp, b.y = y, b.yp = yp;
-        draw_measure_panel(b);
-        const picture pic = read_picture();
-        int lit = 0, astray = 0;
-        for (int y = -margin; y < s.height + margin; y++)
-            for (int x = -margin; x < s.width + margin; x++) {
-                if (!yellow(pic, x, y)) continue;
-                lit++;
-                // A pixel the box covers any part of.
-                const float px = static_cast<float>(x), py = static_cast<float>(y);
-                astray += px + 1 <= panel.x0 || px >= panel.x1 || py + 1 <= panel.y0 || py >= panel.y1;
-            }
-        EXPECT_GT(lit, 200);
-        EXPECT_EQ(astray, 0);
-        toggle_measure_panel();
-    }
-    EXPECT_GE(compact_screens, 4);
 }
 
 // A screen's texts and beam view do not depend on the screen before it: the
