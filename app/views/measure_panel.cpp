@@ -9,6 +9,7 @@
 
 #include "app/collisions.h"
 #include "app/measure.h"
+#include "app/transport.h"
 #include "beam_view.h"
 #include "lines.h"
 #include "support/bitmapfonts/bitmapfonts.h"
@@ -50,16 +51,51 @@ static void format_panel(const beam_figures& f, char (&lines)[panel_lines][panel
     compile_scripts(lines[7], panel_line_size, -1, 0, 256);
 }
 
-static void draw_scale_bar() {
-    // 10 mm inside the pipe, low on its left, where a beam seldom is.
-    double length = 0.01 * view_scale;
-    double x0 = view_centre_x - 0.045 * view_scale, y0 = view_centre_y + 0.05 * view_scale;
-    draw_coloured_line(x0, y0, x0 + length, y0, 0xFFFFFF);
-    draw_coloured_line(x0, y0 - 4, x0, y0 + 4, 0xFFFFFF);
-    draw_coloured_line(x0 + length, y0 - 4, x0 + length, y0 + 4, 0xFFFFFF);
-    select_font("captionfont");
-    draw_text_at(static_cast<float>(x0 + length + 6), static_cast<float>(y0) - static_cast<float>(current_line_height) / 2,
-                 "10 mm", 0xFFFFFF);
+// The scale bar's label beside the bar or under it, in the caption font or,
+// in a pipe too small for that, the small one: the first of these that fits.
+struct scale_bar_form {
+    const char* font;
+    bool stacked;
+};
+constexpr scale_bar_form scale_bar_forms[] = {
+    {"captionfont", false}, {"captionfont", true}, {"ncgismall", false}, {"ncgismall", true}};
+constexpr float scale_bar_tick = 4;      // the ends' ticks, above and below the bar
+constexpr float scale_bar_label_gap = 6;  // between the bar and its label
+constexpr float scale_bar_rim_gap = 4;    // the least room left to the pipe's rim
+
+// 10 mm centred low in the pipe, where a beam seldom is: the bar and its
+// label as one box, as low as its lower corners stay inside the rim. Where
+// no form fits, the bar alone; in a pipe of a few pixels, nothing.
+void draw_scale_bar() {
+    const double length = 0.01 * view_scale;
+    const double rim = aperture_radius * view_scale - scale_bar_rim_gap;
+    const rich_text label("10 mm");
+    for (const scale_bar_form& form : scale_bar_forms) {
+        const text_font font = find_text_font(form.font);
+        const double w = measure_text(font, label), h = font.line_height;
+        const double bar_height = 2 * scale_bar_tick + 1;
+        const double width = form.stacked ? std::max(length, w) : length + scale_bar_label_gap + w;
+        const double height = form.stacked ? bar_height + h : std::max(bar_height, h);
+        const double half = width / 2;
+        if (half >= rim) continue;
+        const double reach = std::sqrt(rim * rim - half * half);  // the rim's height above and below the centre
+        if (height > 2 * reach) continue;
+        const double x0 = std::floor(view_centre_x - half), top = std::floor(view_centre_y + reach - height);
+        const double bar_x = form.stacked ? x0 + (width - length) / 2 : x0;
+        const double bar_y = form.stacked ? top + scale_bar_tick : top + height / 2;
+        draw_coloured_line(bar_x, bar_y, bar_x + length, bar_y, 0xFFFFFF);
+        draw_coloured_line(bar_x, bar_y - scale_bar_tick, bar_x, bar_y + scale_bar_tick, 0xFFFFFF);
+        draw_coloured_line(bar_x + length, bar_y - scale_bar_tick, bar_x + length, bar_y + scale_bar_tick, 0xFFFFFF);
+        select_font(form.font);
+        const double label_x = form.stacked ? x0 + (width - w) / 2 : bar_x + length + scale_bar_label_gap;
+        const double label_y = form.stacked ? top + bar_height : top + (height - h) / 2;
+        draw_text_at(static_cast<float>(label_x), static_cast<float>(label_y), label, 0xFFFFFF);
+        select_default_font();
+        return;
+    }
+    if (rim <= length / 2) return;
+    const double y = view_centre_y + rim / 2;
+    draw_coloured_line(view_centre_x - length / 2, y, view_centre_x + length / 2, y, 0xFFFFFF);
 }
 
 void draw_measure_figures(const beam_state& beam) {

@@ -512,6 +512,36 @@ TEST_F(layout_screens, help_page_is_whole_on_every_screen) {
     }
 }
 
+// The scale bar and its label lie inside the pipe (clear of its wall) with
+// and without the phase-space panel, measuring measurement panel or not, on
+// every screen; the bar spans its 10 mm wherever the pipe has room for it.
+TEST_F(layout_screens, scale_bar_stays_inside_the_pipe_on_every_screen) {
+    layout_show(piece_measure, true);
+    for (const screen& s : all_screens())
+        for (bool panel : {false, true}) {
+            SCOPED_TRACE(testing::Message() << s.width << " x " << s.height << (panel ? " with the panel" : ""));
+            use_screen(s);
+            place_beam_view(panel);
+            draw_scale_bar();
+            const picture p = read_picture();
+            const double rim = aperture_radius * view_scale;
+            int outside = 0, left = s.width, right = -1;
+            for (int y = -margin; y < s.height + margin; y++)
+                for (int x = -margin; x < s.width + margin; x++) {
+                    if (!p.lit(x, y)) continue;
+                    left = std::min(left, x), right = std::max(right, x);
+                    if (std::hypot(x + 0.5 - view_centre_x, y + 0.5 - view_centre_y) >= rim && outside++ == 0)
+                        ADD_FAILURE() << "the scale bar reaches the rim at " << x << ", " << y;
+                }
+            EXPECT_EQ(outside, 0);
+            // A pipe of a few pixels (a phone's smallest box with every piece on) holds no bar.
+            if (rim >= 8) {
+                EXPECT_GE(right - left + 1, std::floor(0.01 * view_scale));
+            }
+        }
+    layout_show(piece_measure, false);
+}
+
 // A screen's texts and beam view do not depend on the screen before it: the
 // same size reached from one of another width and from one of the same width
 // and another height (the controls toggled on an upright phone, a window
