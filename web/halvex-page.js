@@ -579,7 +579,7 @@
       const item = document.createElement('li'), choose = document.createElement('button');
       choose.type = 'button';
       choose.textContent = title[1] + ' ' + title[2];
-      choose.dataset.key = row.name;
+      choose.dataset.demo = row.name;
       choose.addEventListener('click', () => {
         close();
         pressKeys([row]);

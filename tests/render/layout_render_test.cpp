@@ -61,8 +61,9 @@ constexpr int buffer_width = 3440 + 2 * margin, buffer_height = 1920 + 2 * margi
 // 2 (924 x 693) and a 600 x 640 window (600 x 471), all at a scale of 1.
 // Where the goal and the readouts cannot both fit, the goal loses its blank
 // lines, and on the smallest boxes it is left out. Only 1920 x 1080 is sure
-// to keep the fixed placement, and 960 x 540 (where the goal runs into the
-// pipe) sure to leave it; the rest follow from what they measure.
+// to keep the fixed placement, with the measurement panel and the recording
+// notice as well, and 960 x 540 (where the goal runs into the pipe) sure to
+// leave it; the rest follow from what they measure.
 enum class goal_shown { whole, without_blank_lines, left_out };
 enum class placement { fixed, compact, either };
 struct screen {
@@ -364,7 +365,9 @@ TEST_F(layout_screens, every_screen_keeps_its_pieces_apart_off_the_pipe_and_on_t
             layout_show(piece_recording, measuring);
             use_screen(s);
             const screen_layout& L = current_layout();
-            if (s.expected != placement::either && !touch && !measuring) {
+            // A fixed row keeps its placement with the measurement panel and
+            // the recording notice too: they stand beside the pipe there.
+            if (s.expected != placement::either && !touch && (!measuring || s.expected == placement::fixed)) {
                 EXPECT_EQ(L.compact, s.expected == placement::compact);
             }
             // The pieces shown at times lie on the screen where they have a

@@ -142,7 +142,7 @@ def demos_on_a_phone(url):
             "return d.hidden ? null : [...d.querySelectorAll('#demos-list button')].map((b) => b.textContent)"),
             "the Demos list")
         assert listed == titles, "the Demos list %r, the key table's %r" % (listed, titles)
-        touch(driver, selector="#demos-list [data-key=F8]")
+        touch(driver, selector="#demos-list [data-demo=F8]")
         assert driver.execute_script("return document.getElementById('demos').hidden"), "the list stays open"
 
         def rows():
