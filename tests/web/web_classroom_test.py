@@ -5,8 +5,10 @@ measurement panel's columns, whole rows of numbers, one for every frame from
 the first recorded to the last. On a phone the Demos list, behind More, names
 the eight exercises as the key table does; choosing one plays it in the
 running program from the start-up state on the replay's clock (every frame the
-same step, to the clock's rounding), and a key (a control) hands control back with the state as it
-stands. Any console error fails the test.
+same step, to the clock's rounding), and a key (a control) hands control back
+with the state as it stands. On a phone upright and sideways the measurement panel's capitals are
+at least a fortieth of the game's shorter side (printed in CSS px beside the
+game box's height). Any console error fails the test.
 Called as: web_classroom_test.py <folder with halvex.html, halvex.js, halvex.wasm>"""
 import csv
 import glob
@@ -178,10 +180,62 @@ def demos_on_a_phone(url):
         no_console_errors(driver)
 
 
+# The measurement panel's capital height in the newest kept frame, in device
+# px: its pixels are the panel's colour, 0xFFFF80 at some brightness (red and
+# green equal, blue half of them), which no other text or particle has; the
+# first run of columns holding one (the lines' first letters, the top one an
+# R), and from the top row of that run the rows it covers without a gap.
+PANEL_CAPITALS = """
+const f = __probe.latest(), at = (x, y) => ((f.h - 1 - y) * f.w + x) * 4;
+const panel = (x, y) => { const p = at(x, y), r = f.px[p], g = f.px[p + 1], b = f.px[p + 2];
+                          return r > 150 && r === g && Math.abs(2 * b - r) <= 4; };
+let first = -1, last = -1;
+for (let x = 0; x < f.w && (last < 0 || last === x - 1); x++) {
+  let any = false;
+  for (let y = 0; y < f.h && !any; y++) any = panel(x, y);
+  if (any && first < 0) first = x;
+  if (any) last = x;
+}
+if (first < 0) return null;
+let top = -1;
+for (let y = 0; y < f.h && top < 0; y++)
+  for (let x = first; x <= last && top < 0; x++) if (panel(x, y)) top = y;
+let cap = 0;
+for (let y = top; y < f.h; y++, cap++) {
+  let any = false;
+  for (let x = first; x <= last && !any; x++) any = panel(x, y);
+  if (!any) break;
+}
+const r = document.getElementById('game').getBoundingClientRect();
+return [cap, f.w, f.h, r.width, r.height, devicePixelRatio];
+"""
+
+
+def panel_on_phones(url):
+    """M on a phone upright and sideways: the panel's capitals at least a
+    fortieth of the game's shorter side, printed in CSS px beside the game
+    box's height."""
+    with ws.browser() as (driver, downloads):
+        for width, height in ((390, 844), (844, 390)):
+            ws.emulate(driver, width, height, 3, mobile=True, touch=True)
+            ws.open_game(driver, url)
+            driver.execute_script("__halvex.keep = 1")
+            press(driver, "KeyM", "m", 0x4D)
+            cap, w, h, box_w, box_h, ratio = ws.wait_until(lambda: driver.execute_script(PANEL_CAPITALS),
+                                                           "the measurement panel at %dx%d" % (width, height))
+            assert cap * 40 >= min(w, h), "%dx%d: the panel's capitals are %d of %dx%d device px" % (
+                width, height, cap, w, h)
+            print("figure: phone %dx%d at 3: the panel's capitals %d device px = %.1f CSS px, the game box "
+                  "%.0fx%.0f CSS px (capitals 1/%.1f of its height)" % (
+                      width, height, cap, cap / ratio, box_w, box_h, box_h * ratio / cap))
+        no_console_errors(driver)
+
+
 def main(folder):
     with ws.static_server(folder) as url:
         recording_download(url)
         demos_on_a_phone(url)
+        panel_on_phones(url)
 
 
 if __name__ == "__main__":
