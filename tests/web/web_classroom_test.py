@@ -135,9 +135,21 @@ def demos_on_a_phone(url):
         shown = "const b = document.querySelector('[data-key=DEMOS]'); return !!b && b.offsetWidth > 0"
         assert not driver.execute_script(shown), "Demos shows before More"
         touch(driver, "more")
-        touch(driver, selector="[data-key=D]")
         touch(driver, selector="[data-key=E]")
         ws.wait_until(lambda: (lambda r: r and r[1].count("\n") > 5)(recorded(driver)), "a recording")
+
+        def rows():
+            return rows_of(recorded(driver)[1])[1]
+
+        def spread_on(rs):
+            return next((i for i, r in enumerate(rs) if r["momentum_spread"] != 0), None)
+
+        def start_of(rs):
+            """The first frame of the demonstration: the spread off again after D."""
+            on = spread_on(rs)
+            return None if on is None else next((i for i in range(on, len(rs)) if rs[i]["momentum_spread"] == 0), None)
+        touch(driver, selector="[data-key=D]")
+        ws.wait_until(lambda: spread_on(rows()) is not None, "D's momentum spread")
         touch(driver, selector="[data-key=DEMOS]")
         listed = ws.wait_until(lambda: driver.execute_script(
             "const d = document.getElementById('demos');"
@@ -146,12 +158,6 @@ def demos_on_a_phone(url):
         assert listed == titles, "the Demos list %r, the key table's %r" % (listed, titles)
         touch(driver, selector="#demos-list [data-demo=F8]")
         assert driver.execute_script("return document.getElementById('demos').hidden"), "the list stays open"
-
-        def rows():
-            return rows_of(recorded(driver)[1])[1]
-
-        def start_of(rs):
-            return next((i for i, r in enumerate(rs) if i > 0 and r["momentum_spread"] == 0), None)
         # The demo's C, 5 ticks in; then a key of the user's.
         ws.wait_until(lambda: (lambda rs, s: s is not None and any(r["space_charge_on"] for r in rs[s:]))(
             rows(), start_of(rows())), "the demo's space charge")
@@ -164,7 +170,6 @@ def demos_on_a_phone(url):
         _, rs = rows_of(text)
         start = start_of(rs)
         back = next(i for i in range(start, len(rs)) if rs[i]["momentum_spread"] != 0)
-        assert all(r["momentum_spread"] != 0 for r in rs[:start]), "D was not on before the demo"
         assert rs[start]["distance"] < rs[start - 1]["distance"], "the demo did not start from the start"
         on = next(i for i in range(start, back) if rs[i]["space_charge_on"])
         # The virtual clock's frames, each 12 ms: their steps differ by the
@@ -187,6 +192,7 @@ def demos_on_a_phone(url):
 # R), and from the top row of that run the rows it covers without a gap.
 PANEL_CAPITALS = """
 const f = __probe.latest(), at = (x, y) => ((f.h - 1 - y) * f.w + x) * 4;
+if (!f) return null;  // no frame kept yet
 const panel = (x, y) => { const p = at(x, y), r = f.px[p], g = f.px[p + 1], b = f.px[p + 2];
                           return r > 150 && r === g && Math.abs(2 * b - r) <= 4; };
 let first = -1, last = -1;
