@@ -47,7 +47,7 @@ inline constexpr key_description key_bindings[] = {
     {vk::pause, "Pause", "Pause or resume the simulation", key_use::press},
     {'B', "", "Pause or resume the simulation", key_use::press},
     {'N', "N step", "One step while paused", key_use::press},
-    {'E', "", "Record every frame's figures to a CSV file, or stop", key_use::press},
+    {'E', "E record", "Record every frame's figures to a CSV file, or stop", key_use::press},
     {'M', "Measure", "Toggle the measurement panel", key_use::press},
     {vk::f1, "Keys", "Key list", key_use::press},
     // the handout's exercises played as demonstrations, one key each

@@ -52,10 +52,12 @@ void report_failure(const std::string& where, const char* why) {
 }
 
 void stop(const char* said) {
-    if (std::fclose(file) != 0) report_failure(path, std::strerror(errno));
+    const bool closed = std::fclose(file) == 0;
+    if (!closed) report_failure(path, std::strerror(errno));
     file = nullptr;
     std::printf("halvex: %s: %s\n", said, absolute_path(path).c_str());
     std::fflush(stdout);
+    if (closed) offer_finished_file(path);
 }
 
 void start() {

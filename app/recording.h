@@ -1,7 +1,9 @@
 // Recording for a spreadsheet (key E): while on, each frame's row of figures,
 // halvex-replay's columns and then the measurement panel's, is appended to
 // Halvex_NNNNN.csv in the documents folder and flushed, so a crash or a kill
-// leaves a whole file up to the last whole row. No file is replaced; a file
+// leaves a whole file up to the last whole row; where the user cannot reach
+// the folder (the browser's page), the finished file is offered as a download
+// when the recording ends. No file is replaced; a file
 // that cannot be written is reported with its path and the reason, and the
 // program runs on.
 #pragma once

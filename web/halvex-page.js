@@ -16,6 +16,7 @@
     aboutText: $('about-text'), screen: $('screen'), message: $('message'),
     report: $('report'), advice: $('advice'), again: $('again'), pageText: $('page-text'), goal: $('goal'),
     keysPanel: $('keys-panel'), keysClose: $('keys-close'),
+    demos: $('demos'), demosList: $('demos-list'), demosClose: $('demos-close'),
   };
   const touchDevice = matchMedia('(pointer: coarse)').matches || navigator.maxTouchPoints > 0;
   const kiosk = kioskArguments();
@@ -126,6 +127,7 @@
     const save = controlButton('Save', 'Save a screenshot', 'CTRL+S');
     tapControl(save, [byName.get('CTRL'), byName.get('S')]);
     ui.taps.appendChild(save);
+    ui.taps.appendChild(demosControl(tables));
     if (touchDevice) nameControlsInAbout(byName);
     // The game's own texts name keys a touch screen does not have.
     const word = (name) => byName.get(name).label.split(' ')[0];
@@ -557,6 +559,57 @@
     return ['--demo', query.get('demo')];
   }
 
+  // The Demos control opens the list of the handout's exercises, named as the
+  // program's key table names their keys (F2 to F9, "Demonstration: exercise
+  // 1, Steer the beam"). Choosing one presses its key, so it starts in the
+  // running program as F2 to F9 start it: from the start-up state, on the
+  // replay's clock, until a key or a touch on the game takes over. The list
+  // takes every key press while open; Escape and Close close it. Kiosk mode
+  // plays none.
+  function demosControl(tables) {
+    const demos = tables.keys.map((row) => [row, /^Demonstration: exercise (\d+), (.+)$/.exec(row.action)])
+      .filter(([, title]) => title);
+    const b = controlButton('Demos', 'Play a demonstration of an exercise', 'DEMOS');
+    b.hidden = kiosk.length > 0 || !demos.length;
+    const close = () => {
+      ui.demos.hidden = true;
+      ui.canvas.focus();
+    };
+    ui.demosList.replaceChildren(...demos.map(([row, title]) => {
+      const item = document.createElement('li'), choose = document.createElement('button');
+      choose.type = 'button';
+      choose.textContent = title[1] + ' ' + title[2];
+      choose.dataset.demo = row.name;
+      choose.addEventListener('click', () => {
+        close();
+        pressKeys([row]);
+      });
+      item.appendChild(choose);
+      return item;
+    }));
+    b.addEventListener('click', () => {
+      ui.demos.hidden = false;
+      ui.demosList.querySelector('button').focus();
+    });
+    ui.demosClose.addEventListener('click', close);
+    window.addEventListener('keydown', (e) => {
+      if (ui.demos.hidden) return;
+      e.stopImmediatePropagation();
+      if (e.code === 'Escape') {
+        e.preventDefault();
+        close();
+      }
+    }, true);
+    return b;
+  }
+
+  // ---- recordings -----------------------------------------------------------
+  // The program hands a finished recording (E) to the browser as a download,
+  // as it does a screenshot, and the page says so.
+  function recordingOffered(name, error) {
+    say(error ? 'The recording ' + name + ' could not be downloaded: ' + error : 'Recording downloaded: ' + name, 5);
+  }
+
   // ---- loading and the end ------------------------------------------------
   // The steps of opening the window at which a browser without WebGL fails,
   // as the program's tables name them.
@@ -571,6 +624,7 @@
     ui.stage.hidden = true;
     ui.about.hidden = true;
     ui.keysPanel.hidden = true;
+    ui.demos.hidden = true;
     if (document.fullscreenElement) document.exitFullscreen();
     ui.message.textContent = text;
     ui.report.textContent = details;
@@ -652,6 +706,7 @@
         buildControls(tables);
       },
       onPictureSaved: pictureSaved,
+      onFileOffered: recordingOffered,
       onEnd: showEnd,
       // A run that ends before the program hooks its end (an argument refused
       // at the start); after the program's own onEnd, which says why, if both come.

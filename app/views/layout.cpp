@@ -276,6 +276,9 @@ text_extent goal_extent() {
             static_cast<float>(count_lines(game_goal_text) - 1) * line_step(font) + static_cast<float>(font.line_height)};
 }
 
+// The luminosity figures' row in the fixed placement.
+constexpr float figures_y = 50;
+
 float caption_line() { return static_cast<float>(find_text_font(caption_font).line_height); }
 float label_line() { return static_cast<float>(find_text_font("ncgibig").line_height); }
 
@@ -306,7 +309,7 @@ const piece_rule piece_rules[piece_count] = {
     // readouts
     {readouts_extent, [](int W, int) { return text_place{static_cast<float>(3 * W / 4), 0}; }, -1, -1, true},
     // luminosity figures and loss
-    {figures_extent, [](int W, int) { return text_place{static_cast<float>(3 * W / 4), 50}; }, -1, -1, true},
+    {figures_extent, [](int W, int) { return text_place{static_cast<float>(3 * W / 4), figures_y}; }, -1, -1, true},
     // Reset
     {reset_extent, [](int W, int) { return text_place{static_cast<float>(W / 2), 50}; }, -1, -1, false, false, true},
     // lattice texts
@@ -325,12 +328,13 @@ const piece_rule piece_rules[piece_count] = {
          return text_place{0, std::min(14 * line, static_cast<float>(H / 2) - line)};
      },
      0, 0.4f, false},
-    // measurement panel, at the bottom left above the hint
+    // measurement panel: an eighth of its line under the luminosity figures and
+    // from the right edge, where a 16:9 screen leaves room beside the pipe
     {measure_panel_extent,
      [](int W, int H) {
-         const int line = measure_panel_line_height(W, H);
-         const float x = static_cast<float>(line) / 4;
-         return text_place{x, static_cast<float>(H - 8 * line) - x};
+         const float edge = static_cast<float>(measure_panel_line_height(W, H)) / 8;
+         return text_place{static_cast<float>(W) - measure_panel_extent().width - edge,
+                           figures_y + figures_extent().height + edge};
      },
      0, 1, false, false, true, true},
     // recording notice, two lines above the bottom right corner

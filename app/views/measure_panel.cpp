@@ -9,6 +9,7 @@
 
 #include "app/collisions.h"
 #include "app/measure.h"
+#include "app/transport.h"
 #include "beam_view.h"
 #include "lines.h"
 #include "support/bitmapfonts/bitmapfonts.h"
@@ -19,12 +20,13 @@ static bool panel_on = false;
 void toggle_measure_panel() { panel_on = !panel_on; }
 bool measure_panel_on() { return panel_on; }
 
-// The caption font's capitals are about 0.69 of its line height (32 pixels of
-// 46 at 1080 lines, 21 of 31 at 720): a line of a 23.6th of the height keeps
-// them above a fortieth with room to spare. A screen taller than it is wide
+// The caption font's capitals are about 0.69 of its line height (28 pixels of
+// 40 at 1080 lines, 19 of 27 at 720): a line of a 27th of the height keeps
+// them above a fortieth, a pixel to spare, and leaves the panel narrow enough
+// to stand beside the pipe of a 16:9 screen. A screen taller than it is wide
 // sizes them by its width, as a landscape screen of that height would, so
 // that the widest line still fits across it.
-int measure_panel_line_height(int width, int height) { return (std::min(width, height) * 10 + 235) / 236; }
+int measure_panel_line_height(int width, int height) { return (std::min(width, height) * 40 + 1079) / 1080; }
 
 constexpr int panel_lines = 8;
 constexpr size_t panel_line_size = 64;
@@ -34,13 +36,28 @@ static void panel_font_spec(char* spec, size_t size) {
     std::snprintf(spec, size, "captionfont:size=%dpx", measure_panel_line_height(screen_width, screen_height));
 }
 
+// An emittance in three figures without a power of ten, read at a glance and
+// never wider than four characters: 0.00 to 9.99, 10.0 to 99.9, 100 to 999
+// and beyond that (a beam whose angles are tenths of a radian, lost within
+// frames) ">999".
+constexpr double widest_emittance = 999;
+static void emittance_text(double e, char (&text)[16]) {
+    if (e >= widest_emittance + 0.5)
+        std::snprintf(text, sizeof text, ">%.0f", widest_emittance);
+    else
+        std::snprintf(text, sizeof text, e < 9.995 ? "%.2f" : e < 99.95 ? "%.1f" : "%.0f", e);
+}
+
 // The panel's lines for these figures, ready to draw.
 static void format_panel(const beam_figures& f, char (&lines)[panel_lines][panel_line_size]) {
     decimal_figure lum = decimal_split(f.luminosity);
     std::snprintf(lines[0], panel_line_size, "RMS x %.2f mm", f.rms_x_mm);
     std::snprintf(lines[1], panel_line_size, "RMS y %.2f mm", f.rms_y_mm);
-    std::snprintf(lines[2], panel_line_size, "Emit x %.3g mm mrad", f.emittance_x_mm_mrad);
-    std::snprintf(lines[3], panel_line_size, "Emit y %.3g mm mrad", f.emittance_y_mm_mrad);
+    char emittance[2][16];
+    emittance_text(f.emittance_x_mm_mrad, emittance[0]);
+    emittance_text(f.emittance_y_mm_mrad, emittance[1]);
+    std::snprintf(lines[2], panel_line_size, "Emit x %s mm mrad", emittance[0]);
+    std::snprintf(lines[3], panel_line_size, "Emit y %s mm mrad", emittance[1]);
     std::snprintf(lines[4], panel_line_size, "Left %.2f%%", f.particles_left_percent);
     std::snprintf(lines[5], panel_line_size, "Path %.3f m", f.distance_m);
     std::snprintf(lines[6], panel_line_size, "Time %.2f s", f.beam_time_s);
@@ -50,16 +67,51 @@ static void format_panel(const beam_figures& f, char (&lines)[panel_lines][panel
     compile_scripts(lines[7], panel_line_size, -1, 0, 256);
 }
 
-static void draw_scale_bar() {
-    // 10 mm inside the pipe, low on its left, where a beam seldom is.
-    double length = 0.01 * view_scale;
-    double x0 = view_centre_x - 0.045 * view_scale, y0 = view_centre_y + 0.05 * view_scale;
-    draw_coloured_line(x0, y0, x0 + length, y0, 0xFFFFFF);
-    draw_coloured_line(x0, y0 - 4, x0, y0 + 4, 0xFFFFFF);
-    draw_coloured_line(x0 + length, y0 - 4, x0 + length, y0 + 4, 0xFFFFFF);
-    select_font("captionfont");
-    draw_text_at(static_cast<float>(x0 + length + 6), static_cast<float>(y0) - static_cast<float>(current_line_height) / 2,
-                 "10 mm", 0xFFFFFF);
+// The scale bar's label beside the bar or under it, in the caption font or,
+// in a pipe too small for that, the small one: the first of these that fits.
+struct scale_bar_form {
+    const char* font;
+    bool stacked;
+};
+constexpr scale_bar_form scale_bar_forms[] = {
+    {"captionfont", false}, {"captionfont", true}, {"ncgismall", false}, {"ncgismall", true}};
+constexpr float scale_bar_tick = 4;      // the ends' ticks, above and below the bar
+constexpr float scale_bar_label_gap = 6;  // between the bar and its label
+constexpr float scale_bar_rim_gap = 4;    // the least room left to the pipe's rim
+
+// 10 mm centred low in the pipe, where a beam seldom is: the bar and its
+// label as one box, as low as its lower corners stay inside the rim. Where
+// no form fits, the bar alone; in a pipe of a few pixels, nothing.
+void draw_scale_bar() {
+    const double length = 0.01 * view_scale;
+    const double rim = aperture_radius * view_scale - scale_bar_rim_gap;
+    const rich_text label("10 mm");
+    for (const scale_bar_form& form : scale_bar_forms) {
+        const text_font font = find_text_font(form.font);
+        const double w = measure_text(font, label), h = font.line_height;
+        const double bar_height = 2 * scale_bar_tick + 1;
+        const double width = form.stacked ? std::max(length, w) : length + scale_bar_label_gap + w;
+        const double height = form.stacked ? bar_height + h : std::max(bar_height, h);
+        const double half = width / 2;
+        if (half >= rim) continue;
+        const double reach = std::sqrt(rim * rim - half * half);  // the rim's height above and below the centre
+        if (height > 2 * reach) continue;
+        const double x0 = std::floor(view_centre_x - half), top = std::floor(view_centre_y + reach - height);
+        const double bar_x = form.stacked ? x0 + (width - length) / 2 : x0;
+        const double bar_y = form.stacked ? top + scale_bar_tick : top + height / 2;
+        draw_coloured_line(bar_x, bar_y, bar_x + length, bar_y, 0xFFFFFF);
+        draw_coloured_line(bar_x, bar_y - scale_bar_tick, bar_x, bar_y + scale_bar_tick, 0xFFFFFF);
+        draw_coloured_line(bar_x + length, bar_y - scale_bar_tick, bar_x + length, bar_y + scale_bar_tick, 0xFFFFFF);
+        select_font(form.font);
+        const double label_x = form.stacked ? x0 + (width - w) / 2 : bar_x + length + scale_bar_label_gap;
+        const double label_y = form.stacked ? top + bar_height : top + (height - h) / 2;
+        draw_text_at(static_cast<float>(label_x), static_cast<float>(label_y), label, 0xFFFFFF);
+        select_default_font();
+        return;
+    }
+    if (rim <= length / 2) return;
+    const double y = view_centre_y + rim / 2;
+    draw_coloured_line(view_centre_x - length / 2, y, view_centre_x + length / 2, y, 0xFFFFFF);
 }
 
 void draw_measure_figures(const beam_state& beam) {
@@ -101,7 +153,7 @@ static double widest_number(const text_font& font, int int_digits, int decimals)
 }
 
 // Every line at its longest: sizes within the pipe (two figures before the
-// point), an emittance in either of %.3g's longest forms, all the beam left,
+// point), an emittance of three digits or beyond them, all the beam left,
 // a path and a time of days at the top speed, and the luminosity with a
 // negative two-figure power of ten.
 text_extent measure_panel_extent() {
@@ -112,7 +164,7 @@ text_extent measure_panel_extent() {
     const double mantissa = widest_number(font, 1, 2);
     const double power = widest_number(font, 2, 0);
     float width = 0;
-    for (double emittance : {mantissa * std::pow(10.0, power), widest_number(font, 3, 0) * 1e-6})
+    for (double emittance : {widest_number(font, 3, 0), widest_emittance + 1})
         for (double left : {100.0, widest_number(font, 2, 2)}) {
             beam_figures f{};
             f.rms_x_mm = f.rms_y_mm = size;

@@ -11,6 +11,8 @@ bool measure_panel_on();
 // While the layout holds the panel's place: the figures there and the scale
 // bar under the pipe.
 void draw_measure_panel(const beam_state& beam);
+// The scale bar alone, inside the pipe's disc at every size.
+void draw_scale_bar();
 // The figures alone, where the layout puts them.
 void draw_measure_figures(const beam_state& beam);
 

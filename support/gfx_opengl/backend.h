@@ -88,6 +88,13 @@ std::FILE* backend_create_new_file(const char* name);
 // system allows; 0, or the errno value of the failure (EEXIST when to exists).
 int backend_rename_new(const char* from, const char* to);
 
+// ---- finished files --------------------------------------------------------
+// Where the user cannot reach the files the program writes (the browser's
+// in-memory file system), offers them a copy of the finished file at path
+// under its own name (a download); nothing where the file already lies where
+// the program said it does.
+void backend_offer_file(const char* path);
+
 // ---- pictures --------------------------------------------------------------
 // Where the platform hands a picture to the user itself (the browser: a PNG
 // offered as a download named name), takes the frame as the BMP holds it (rows

@@ -54,6 +54,8 @@ bool file_exists(const std::string& path) {
     return std::filesystem::exists(fs_path(path), ec);
 }
 
+void offer_finished_file(const std::string& path) { backend_offer_file(path.c_str()); }
+
 std::string replace_file(const std::string& from, const std::string& to) {
     std::error_code ec;
     std::filesystem::rename(fs_path(from), fs_path(to), ec);

@@ -37,6 +37,10 @@ bool make_folder(const std::string& folder, std::string* why);
 std::string absolute_path(const std::string& path);
 // Whether anything is at path.
 bool file_exists(const std::string& path);
+// A finished file the user cannot reach where it was written (the browser's
+// in-memory file system) offered to them as a download of its name; nothing
+// elsewhere.
+void offer_finished_file(const std::string& path);
 // Renames from to to, replacing a file there; empty, or the reason it failed.
 std::string replace_file(const std::string& from, const std::string& to);
 // The XDG rules, from the values of XDG_DATA_HOME and HOME (null when unset):

@@ -4,7 +4,9 @@ against halvex-replay's own CSV and particle dumps: the rms sizes and
 emittances computed from the particles, the share left, the distance, the beam
 time (the frames' time, Shift or not, but not while paused), the luminosity;
 and in the picture, the panel's capitals at least a fortieth of the screen's
-height at 1920x1080 and 1280x720.
+height at 1920x1080, 1280x720 and 2560x1440, and at 1920x1080 and 2560x1440
+the panel beside the pipe: M changes no pixel but the panel's and the scale
+bar's.
 
 Usage: replay_measure.py <halvex-replay>
 """
@@ -91,23 +93,33 @@ def figures(program):
 
 
 def capitals(program):
-    for width, height in ((1920, 1080), (1280, 720)):
+    # beside: a 16:9 screen whose picture M leaves as it is, the panel beside the pipe.
+    for width, height, beside in ((1920, 1080, True), (1280, 720, False), (2560, 1440, True)):
         with tempfile.TemporaryDirectory(prefix='halvex-measure-') as work:
-            shot = os.path.join(work, 'shot.bmp')
-            replay(program, work, '5 press M\n', 20, f'{width}x{height}', ['--shot', f'19={shot}'])
-            with open(shot, 'rb') as f:
-                bmp = f.read()
-            offset = int.from_bytes(bmp[10:14], 'little')
+            shots = []
+            for keys, name in (('5 press M\n', 'panel.bmp'), ('', 'plain.bmp')):
+                shot = os.path.join(work, name)
+                replay(program, work, keys, 20, f'{width}x{height}', ['--scale', '1', '--shot', f'19={shot}'])
+                with open(shot, 'rb') as f:
+                    shots.append(f.read())
+            panel, plain = shots
+            offset = int.from_bytes(panel[10:14], 'little')
             stride = (width * 3 + 3) // 4 * 4
 
-            def yellow(x, y):  # rows bottom to top in the file
+            def yellow_in(bmp, x, y):  # rows bottom to top in the file
                 i = offset + (height - 1 - y) * stride + 3 * x
                 b, g, r = bmp[i], bmp[i + 1], bmp[i + 2]
                 return r > 150 and g > 150 and b < 140
 
-            # The panel's first glyph, its top line's R: the first run of columns
-            # with yellow in the lower half, then the rows that run covers.
-            columns = [x for x in range(width // 4) if any(yellow(x, y) for y in range(height // 2, height))]
+            # The panel's pixels: yellow with M and not without (the
+            # luminosity readout's gold is in both).
+            def yellow(x, y):
+                return yellow_in(panel, x, y) and not yellow_in(plain, x, y)
+
+            # The panel's first glyph, its top line's R, wherever the layout
+            # put the panel: the first run of columns with a yellow pixel,
+            # then the rows that run covers.
+            columns = [x for x in range(width) if any(yellow(x, y) for y in range(height))]
             if not columns:
                 fail(f'{width}x{height}: no panel drawn')
             run = [columns[0]]
@@ -115,7 +127,7 @@ def capitals(program):
                 if c != run[-1] + 1:
                     break
                 run.append(c)
-            rows = [y for y in range(height // 2, height) if any(yellow(x, y) for x in run)]
+            rows = [y for y in range(height) if any(yellow(x, y) for x in run)]
             # The R's rows run without a gap down to the line's foot.
             cap = 1
             while rows[0] + cap in rows:
@@ -123,6 +135,33 @@ def capitals(program):
             if cap * 40 < height:
                 fail(f'{width}x{height}: the panel\'s capitals are {cap} pixels high, under a fortieth')
             print(f'measure: at {width}x{height} the panel\'s capitals are {cap} pixels high')
+            if beside:
+                unchanged_but_panel(width, height, panel, plain, offset, stride, yellow)
+
+
+def unchanged_but_panel(width, height, panel, plain, offset, stride, yellow):
+    """M adds the panel and the scale bar and changes nothing else: every
+    pixel that differs lies in the panel's box or in one small box centred
+    low in the pipe, which stayed where it was."""
+    changed = []
+    for y in range(height):
+        row = offset + (height - 1 - y) * stride
+        if panel[row:row + 3 * width] != plain[row:row + 3 * width]:
+            changed += [(x, y) for x in range(width) if panel[row + 3 * x:row + 3 * x + 3] !=
+                        plain[row + 3 * x:row + 3 * x + 3]]
+    # The panel's box: its yellow pixels' and the glyphs' softened edges.
+    text = [(x, y) for x, y in changed if yellow(x, y)]
+    x0, x1 = min(x for x, _ in text) - 3, max(x for x, _ in text) + 3
+    y0, y1 = min(y for _, y in text) - 3, max(y for _, y in text) + 3
+    rest = [(x, y) for x, y in changed if not (x0 <= x <= x1 and y0 <= y <= y1)]
+    if not rest:
+        fail(f'{width}x{height}: no scale bar drawn')
+    left, right = min(x for x, _ in rest), max(x for x, _ in rest)
+    top, bottom = min(y for _, y in rest), max(y for _, y in rest)
+    if not (left < width / 2 < right and top > height / 2 and right - left < width / 5 and bottom - top < height / 20):
+        fail(f'{width}x{height}: M changed pixels from ({left}, {top}) to ({right}, {bottom}) beside the panel')
+    print(f'measure: at {width}x{height} M adds the panel ({x0 + 3}, {y0 + 3}) to ({x1 - 3}, {y1 - 3}) and the '
+          f'scale bar ({left}, {top}) to ({right}, {bottom}), nothing else')
 
 
 def main():

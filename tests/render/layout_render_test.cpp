@@ -61,8 +61,9 @@ constexpr int buffer_width = 3440 + 2 * margin, buffer_height = 1920 + 2 * margi
 // 2 (924 x 693) and a 600 x 640 window (600 x 471), all at a scale of 1.
 // Where the goal and the readouts cannot both fit, the goal loses its blank
 // lines, and on the smallest boxes it is left out. Only 1920 x 1080 is sure
-// to keep the fixed placement, and 960 x 540 (where the goal runs into the
-// pipe) sure to leave it; the rest follow from what they measure.
+// to keep the fixed placement, with the measurement panel and the recording
+// notice as well, and 960 x 540 (where the goal runs into the pipe) sure to
+// leave it; the rest follow from what they measure.
 enum class goal_shown { whole, without_blank_lines, left_out };
 enum class placement { fixed, compact, either };
 struct screen {
@@ -364,7 +365,9 @@ TEST_F(layout_screens, every_screen_keeps_its_pieces_apart_off_the_pipe_and_on_t
             layout_show(piece_recording, measuring);
             use_screen(s);
             const screen_layout& L = current_layout();
-            if (s.expected != placement::either && !touch && !measuring) {
+            // A fixed row keeps its placement with the measurement panel and
+            // the recording notice too: they stand beside the pipe there.
+            if (s.expected != placement::either && !touch && (!measuring || s.expected == placement::fixed)) {
                 EXPECT_EQ(L.compact, s.expected == placement::compact);
             }
             // The pieces shown at times lie on the screen where they have a
@@ -510,6 +513,36 @@ TEST_F(layout_screens, help_page_is_whole_on_every_screen) {
                 for (int x = 0; x < 100; x++) ASSERT_EQ(p.lit(x, y), 0) << x << ", " << y;
         }
     }
+}
+
+// The scale bar and its label lie inside the pipe (clear of its wall) with
+// and without the phase-space panel, measuring measurement panel or not, on
+// every screen; the bar spans its 10 mm wherever the pipe has room for it.
+TEST_F(layout_screens, scale_bar_stays_inside_the_pipe_on_every_screen) {
+    layout_show(piece_measure, true);
+    for (const screen& s : all_screens())
+        for (bool panel : {false, true}) {
+            SCOPED_TRACE(testing::Message() << s.width << " x " << s.height << (panel ? " with the panel" : ""));
+            use_screen(s);
+            place_beam_view(panel);
+            draw_scale_bar();
+            const picture p = read_picture();
+            const double rim = aperture_radius * view_scale;
+            int outside = 0, left = s.width, right = -1;
+            for (int y = -margin; y < s.height + margin; y++)
+                for (int x = -margin; x < s.width + margin; x++) {
+                    if (!p.lit(x, y)) continue;
+                    left = std::min(left, x), right = std::max(right, x);
+                    if (std::hypot(x + 0.5 - view_centre_x, y + 0.5 - view_centre_y) >= rim && outside++ == 0)
+                        ADD_FAILURE() << "the scale bar reaches the rim at " << x << ", " << y;
+                }
+            EXPECT_EQ(outside, 0);
+            // A pipe of a few pixels (a phone's smallest box with every piece on) holds no bar.
+            if (rim >= 8) {
+                EXPECT_GE(right - left + 1, std::floor(0.01 * view_scale));
+            }
+        }
+    layout_show(piece_measure, false);
 }
 
 // A screen's texts and beam view do not depend on the screen before it: the

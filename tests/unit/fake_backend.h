@@ -184,6 +184,7 @@ int backend_rename_new(const char* from, const char* to) {
     }
     return std::rename(from, to) == 0 ? 0 : errno;
 }
+void backend_offer_file(const char*) {}
 bool backend_make_png(const uint8_t*, int, int, const char*) { return false; }
 const char* const* backend_png_converters() {
     static const char* const none[] = {nullptr};

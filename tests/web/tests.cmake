@@ -24,7 +24,7 @@ add_test(NAME web_gl_layer COMMAND node ${web_tests}/gl_layer_test.js $<TARGET_F
 set_tests_properties(web_gl_layer PROPERTIES ENVIRONMENT ${node_path})
 
 # Debian's own python3, the one python3-selenium installs into.
-foreach(script web_test web_page_test web_capture_test scale_test web_gl_test web_keys_test)
+foreach(script web_test web_page_test web_capture_test scale_test web_gl_test web_keys_test web_classroom_test)
   add_test(NAME web_${script} COMMAND /usr/bin/python3 ${web_tests}/${script}.py ${site})
 endforeach()
 add_test(NAME web_firefox_test COMMAND bash ${web_tests}/in_x_server.sh 1600x900

@@ -379,8 +379,8 @@ VIEWPORTS = [
 ]
 
 # A control for every key of the key table with a label, by the name
-# halvex-replay's scripts give it, and Save (Ctrl+S).
-CONTROL_KEYS = {row["name"] for row in ws.key_tables()["keys"] if row["label"]} | {"CTRL+S"}
+# halvex-replay's scripts give it, Save (Ctrl+S) and Demos.
+CONTROL_KEYS = {row["name"] for row in ws.key_tables()["keys"] if row["label"]} | {"CTRL+S", "DEMOS"}
 # The visitor's controls, shown first on a touch screen, the rest behind More.
 VISITOR = ["4", "5", "2", "3", "SPACE", "SHIFT", "PAUSE"]
 

@@ -589,6 +589,8 @@ int backend_rename_new(const char* from, const char* to) {
     return 0;
 }
 
+void backend_offer_file(const char*) {}
+
 bool backend_make_png(const uint8_t*, int, int, const char*) { return false; }
 
 // Many Linux systems still ship ImageMagick 6, which has only `convert`.

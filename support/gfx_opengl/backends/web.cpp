@@ -35,7 +35,9 @@
 //    made in one call.
 //  - the page's own texts: whether the page shows the caption, the goal and
 //    the key list itself (Module.pageShowsTexts, set by the page).
-//  - pictures: the browser's PNG encoder (web_png.js), ending in a download.
+//  - pictures: the browser's PNG encoder (web_png.js), ending in a download;
+//    a finished file (a recording) read out of the in-memory file system and
+//    offered as a download the same way.
 //  - the page: every number web.js and the page use (event kinds, mouse
 //    button bits, the key-code map, the key table's rows with what the
 //    program said of each key, the keys whose browser action stays, the
@@ -466,6 +468,11 @@ int backend_rename_new(const char* from, const char* to) {
     if (access(to, F_OK) == 0) return EEXIST;
     return rename(from, to) == 0 ? 0 : errno;
 }
+
+// web_png.js: the file read out of the in-memory file system as a download.
+extern "C" void halvex_web_offer_file(const char* path);
+
+void backend_offer_file(const char* path) { halvex_web_offer_file(path); }
 
 // web_png.js: the browser's own encoder, off the frame, and a download.
 extern "C" void halvex_web_png(const uint8_t* pixels, int width, int height, int stride, const char* name);

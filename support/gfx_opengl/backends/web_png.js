@@ -1,5 +1,6 @@
-// The browser build's screenshots (linked with --js-library): the frame as the
-// BMP holds it, made a PNG by the browser's own encoder and offered as a
+// The browser build's downloads (linked with --js-library): screenshots, the
+// frame as the BMP holds it made a PNG by the browser's own encoder, and
+// finished files of the in-memory file system (recordings), each offered as a
 // download.
 //
 // Implements: halvex_web_png, which copies the frame out of the program's
@@ -11,9 +12,29 @@
 // once the browser has taken it. The page's Module.onPictureSaved(name,
 // error), if it has one, hears of each picture: error '' once the download is
 // handed to the browser, else why there is none.
+// halvex_web_offer_file, which copies a finished file out of the in-memory
+// file system into a download of its name at once; the file itself stays, so
+// its name stays taken. The page's Module.onFileOffered(name, error), if it
+// has one, hears of each as a picture's is heard of.
 // Does not implement: a PNG in the page's file system (nothing would ever
 // read it there), or a colour profile (the pixels are stored as they are).
 const LibraryHalvexWebPng = {
+  // A link to the blob, clicked: the browser's download of it under name
+  // (on a phone its own prompt or download bar).
+  $HalvexDownload: {
+    offer: function(blob, name) {
+      const link = document.createElement('a');
+      link.href = URL.createObjectURL(blob);
+      link.download = name;
+      document.body.appendChild(link);
+      link.click();
+      link.remove();
+      // The download has its own copy once it has begun.
+      setTimeout(() => URL.revokeObjectURL(link.href), 1000);
+    },
+  },
+
+  halvex_web_png__deps: ['$HalvexDownload'],
   // stride: the bytes of one BMP row, padding included (web.cpp gives it).
   halvex_web_png: function(pixels, width, height, stride, name) {
     let bgr = HEAPU8.slice(pixels, pixels + stride * height);
@@ -54,18 +75,25 @@ const LibraryHalvexWebPng = {
       canvas.toBlob((blob) => {
         canvas.width = canvas.height = 0;  // the bitmap goes now, not at the next collection
         if (!blob) return told('the browser could not encode it');
-        const link = document.createElement('a');
-        link.href = URL.createObjectURL(blob);
-        link.download = file;
-        document.body.appendChild(link);
-        link.click();
-        link.remove();
-        // The download has its own copy once it has begun.
-        setTimeout(() => URL.revokeObjectURL(link.href), 1000);
+        HalvexDownload.offer(blob, file);
         told('');
       }, 'image/png');
     };
     setTimeout(next, 0);
+  },
+
+  halvex_web_offer_file__deps: ['$HalvexDownload', '$FS'],
+  halvex_web_offer_file: function(name) {
+    const path = UTF8ToString(name);
+    const file = path.substring(path.lastIndexOf('/') + 1);
+    let error = '';
+    try {
+      HalvexDownload.offer(new Blob([FS.readFile(path)], {type: 'text/csv'}), file);
+    } catch (e) {
+      error = String(e.message || e);
+      console.error('halvex: ' + file + ' not offered as a download: ' + error);
+    }
+    if (Module['onFileOffered']) Module['onFileOffered'](file, error);
   },
 };
 

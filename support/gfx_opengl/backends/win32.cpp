@@ -421,6 +421,8 @@ int backend_rename_new(const char* from, const char* to) {
     return MoveFileExA(from, to, 0) ? 0 : errno_of(GetLastError());
 }
 
+void backend_offer_file(const char*) {}
+
 bool backend_make_png(const uint8_t*, int, int, const char*) { return false; }
 
 // Only `magick`: `convert` on Windows is the system's disk converter.
