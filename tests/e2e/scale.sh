@@ -9,10 +9,10 @@
 # colour.
 # Called as: scale.sh <path-to-halvex> [<bin-dir>]
 set -euo pipefail
+# shellcheck source=../x_server.sh
 source "$(dirname "$0")/../x_server.sh"
 program=$1
 begin_x_session
-fail() { echo "scale.sh: $*" >&2; exit 1; }
 unset WAYLAND_DISPLAY SDL_VIDEODRIVER HALVEX_SCALE GDK_SCALE
 
 traced_scale() { grep '^scale:' "$work/stderr" | tail -1; }

@@ -36,8 +36,7 @@ run_case() {
   screen_w=${size%x*} screen_h=${size#*x}
   wineserver -k 2>/dev/null || true
   wineserver -w
-  start_x_server DISPLAY "$size" || fail "no X server could be started"
-  export DISPLAY
+  use_x_server "$size"
   wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1 ||
     fail "LogPixels could not be set"
   wine reg add 'HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts' /v LogPixels \
