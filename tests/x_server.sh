@@ -8,7 +8,8 @@
 # (":N") into <var>. The server never resets: by default it would reset when
 # its last client leaves (setxkbmap, xdotool), losing the keyboard layout and
 # refusing connections while it does. Needs $work, a scratch folder for its
-# log; the server's pid is added to x_server_pids, which stop_x_servers ends.
+# log; the server's pid is added to x_server_pids, which stop_x_servers ends
+# (and empties).
 # use_x_server <WxH> [Xvfb options...]: starts an X server and makes it the
 # exported DISPLAY, with WAYLAND_DISPLAY and SDL_VIDEODRIVER unset so that
 # what is started here draws on it; fails the check when none starts.
@@ -29,6 +30,8 @@
 # count_colour <name> <#RRGGBB> [WxH+X+Y]: pixels of exactly that colour in
 # $work/<name>.png, or in the crop of it.
 # mean_of <name> <WxH+X+Y>: mean brightness (0..1) of a crop.
+# unlike_blocks <name> <WxH+X+Y>: pixels of a crop whose 2x2 block is not all
+# one colour (0 where a frame is drawn at scale 2).
 # gt <a> <b>: status 0 if the number a is greater than b.
 # Views of the program at 1280x720, each a check of the screenshot <name>
 # that puts what it counted into $seen for a failure message:
@@ -88,6 +91,11 @@ count_colour() {
 
 mean_of() { convert "$work/$1.png" -crop "$2" +repage -colorspace gray -format '%[fx:mean]' info:; }
 
+unlike_blocks() {
+  convert "$work/$1.png" -crop "$2" +repage \( +clone -sample 50% -sample 200% \) \
+    -compose difference -composite -colorspace gray -threshold 0 -format '%[fx:round(mean*w*h)]' info:
+}
+
 gt() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
 
 help_page_shown() {
@@ -139,6 +147,7 @@ use_x_server() {
 stop_x_servers() {
   local p
   for p in "${x_server_pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  x_server_pids=()
 }
 
 begin_x_session() {
