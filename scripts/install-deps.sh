@@ -11,7 +11,7 @@
 # After installing, scripts/check-tools.sh checks the groups' tools.
 set -euo pipefail
 
-choice= list=
+choice='' list=''
 for arg in "$@"; do
   case "$arg" in
   --list) list=1 ;;

@@ -1,4 +1,6 @@
-# Sourced by the scripts that drive a real program in a real X server.
+# shellcheck shell=bash
+# Sourced by the scripts that drive a real program in a real X server; it
+# brings tests/common.sh (begin_scratch, fail, wait_until) with it.
 # begin_x_session: makes $work, a scratch folder, and on exit stops the program
 # whose pid is in $app_pid, every X server started here, and removes $work.
 # start_x_server <var> <WxH> [Xvfb options...]: starts Xvfb on a display number
@@ -6,10 +8,11 @@
 # (":N") into <var>. The server never resets: by default it would reset when
 # its last client leaves (setxkbmap, xdotool), losing the keyboard layout and
 # refusing connections while it does. Needs $work, a scratch folder for its
-# log; the server's pid is added to x_server_pids, which stop_x_servers ends.
-# wait_until <seconds> <command...>: runs the command every 0.1 s until it
-# succeeds; status 1 if it has not within the bound. Checks wait for what they
-# check with this, never for a fixed time: the machine may be busy.
+# log; the server's pid is added to x_server_pids, which stop_x_servers ends
+# (and empties).
+# use_x_server <WxH> [Xvfb options...]: starts an X server and makes it the
+# exported DISPLAY, with WAYLAND_DISPLAY and SDL_VIDEODRIVER unset so that
+# what is started here draws on it; fails the check when none starts.
 # wait_for_window <seconds> <xdotool search options...>: sets window to the
 # first visible window that matches (e.g. --pid "$app_pid", --name '^Title');
 # status 1 if none appeared within the bound, 2 if the process $app_pid (when
@@ -27,6 +30,8 @@
 # count_colour <name> <#RRGGBB> [WxH+X+Y]: pixels of exactly that colour in
 # $work/<name>.png, or in the crop of it.
 # mean_of <name> <WxH+X+Y>: mean brightness (0..1) of a crop.
+# unlike_blocks <name> <WxH+X+Y>: pixels of a crop whose 2x2 block is not all
+# one colour (0 where a frame is drawn at scale 2).
 # gt <a> <b>: status 0 if the number a is greater than b.
 # Views of the program at 1280x720, each a check of the screenshot <name>
 # that puts what it counted into $seen for a failure message:
@@ -37,16 +42,9 @@
 #   4) of their ends unbroken: both ends of each graph's angle axis (the
 #   graphs at 1280x720 stand left and right of the pipe, in the boxes the
 #   compact placement gives them), which only a widely spread beam covers.
+# shellcheck source=common.sh
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 x_server_pids=()
-
-wait_until() {
-  local deadline=$(($(date +%s) + $1))
-  shift
-  until "$@"; do
-    [ "$(date +%s)" -lt "$deadline" ] || return 1
-    sleep 0.1
-  done
-}
 
 wait_for_window() {
   local deadline=$(($(date +%s) + $1))
@@ -93,6 +91,11 @@ count_colour() {
 
 mean_of() { convert "$work/$1.png" -crop "$2" +repage -colorspace gray -format '%[fx:mean]' info:; }
 
+unlike_blocks() {
+  convert "$work/$1.png" -crop "$2" +repage \( +clone -sample 50% -sample 200% \) \
+    -compose difference -composite -colorspace gray -threshold 0 -format '%[fx:round(mean*w*h)]' info:
+}
+
 gt() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
 
 help_page_shown() {
@@ -135,13 +138,20 @@ start_x_server() {
   printf -v "$var" ':%s' "$n"
 }
 
+use_x_server() {
+  start_x_server DISPLAY "$@" || fail "no X server could be started"
+  export DISPLAY
+  unset WAYLAND_DISPLAY SDL_VIDEODRIVER
+}
+
 stop_x_servers() {
   local p
   for p in "${x_server_pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  x_server_pids=()
 }
 
 begin_x_session() {
-  work=$(mktemp -d)
+  begin_scratch
   app_pid=
   trap end_x_session EXIT
 }
@@ -149,7 +159,7 @@ begin_x_session() {
 end_x_session() {
   [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
   stop_x_servers
-  rm -rf "$work"
+  end_scratch
 }
 
 # ---- the program under test, with its key trace ------------------------------
@@ -167,6 +177,12 @@ end_x_session() {
 # placement gives the graph left of the pipe), most of which no particle
 # covers: 90 or more while the graphs are shown, 0 without them.
 # wait_for_program_end <seconds>: waits for the program to end and sets app_status.
+# quit_with <seconds> <key>: holds the key (an X key name or key code) until
+# the program ends, then lets it go, and sets app_status; status 1 if the
+# program has not ended within the bound.
+# runs_on <seconds> <ticks>: waits until the program has used that many more
+# clock ticks of processor time, which shows it running on; status 1 if it
+# has not within the bound.
 start_traced() {
   local program=$1
   shift
@@ -198,10 +214,20 @@ phase_space_axis() {
   count_colour screen '#808080' 5x170+177+346
 }
 
+# shellcheck disable=SC2034 # app_status is the caller's
 wait_for_program_end() {
   app_status=
-  wait_until "$1" eval '! kill -0 "$app_pid" 2>/dev/null' || return 1
+  wait_until "$1" program_ended || return 1
   app_status=0
   wait "$app_pid" || app_status=$?
   app_pid=
 }
+
+quit_with() {
+  hold_until "$1" "$2" program_ended || return 1
+  wait_for_program_end 1
+}
+
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$app_pid/stat"; }
+ticks_over() { [ "$(cpu_ticks)" -gt "$1" ]; }
+runs_on() { wait_until "$1" ticks_over $(($(cpu_ticks) + $2)); }

@@ -7,12 +7,9 @@
 # Usage: arguments.sh <halvex> <halvex-replay> <version>
 set -euo pipefail
 halvex=$1 replay=$2 version=$3
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
+# shellcheck source=../common.sh
+source "$(dirname "$0")/../common.sh"
+begin_scratch
 unset DISPLAY WAYLAND_DISPLAY SDL_VIDEODRIVER
 
 run() { # run <program> <args...>: status into $status, output into $work/out, $work/err
@@ -31,6 +28,7 @@ run "$replay" --version
 
 run "$halvex" --help
 [ "$status" = 0 ] && [ ! -s "$work/err" ] || fail "--help: status $status"
+# shellcheck disable=SC2088 # the help's own words, with the tilde as it prints it
 for said in '^usage: halvex \[--help | --version | --kiosk\[=SECONDS\] | --demo NAME|FILE\]$' 'F1 lists' 'Ctrl+Alt+End' 'orvel_sp.txt' '~/.local/share/halvex' \
   '~/Pictures' 'XDG_PICTURES_DIR' 'Windows' 'HALVEX_SCALE=N' '01-steering to 08-scraper' 'F2 to F9'; do
   grep -q -e "$said" "$work/out" || fail "--help does not say $said"

@@ -7,9 +7,10 @@
 # the same group.
 # Usage: install_groups.sh <source dir>
 set -euo pipefail
+# shellcheck source=../common.sh
+source "$(dirname "$0")/../common.sh"
 src=$(cd "${1:?usage: install_groups.sh <source dir>}" && pwd)
 cd "$src"
-fail() { echo "FAIL: $*" >&2; exit 1; }
 
 # The options, each installing all that the one before it does, and its groups.
 options=(--play - --web --all)

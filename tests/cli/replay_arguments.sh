@@ -8,8 +8,9 @@
 # Usage: replay_arguments.sh <halvex-replay>
 set -euo pipefail
 replay=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# shellcheck source=../common.sh
+source "$(dirname "$0")/../common.sh"
+begin_scratch
 cd "$work"
 echo "not a folder" > file
 printf '5 down 4\n6 hold 4\n' > bad-keys.txt

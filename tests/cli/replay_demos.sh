@@ -9,13 +9,10 @@
 set -euo pipefail
 replay=$1
 exercises=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# shellcheck source=../common.sh
+source "$(dirname "$0")/../common.sh"
+begin_scratch
 cd "$work"
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
 run() { # run <keys> <frames>: its CSV in <keys without .keys>.csv
   timeout 120 "$replay" --keys "$1" --frames "$2" --size 160x90 --dir "$work/out" --csv "$(basename "${1%.keys}").csv" ||
     fail "halvex-replay $1: status $?"

@@ -18,13 +18,10 @@
 # Usage: replay_pause_kiosk.sh <halvex-replay>
 set -euo pipefail
 replay=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# shellcheck source=../common.sh
+source "$(dirname "$0")/../common.sh"
+begin_scratch
 cd "$work"
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
 
 # ---- pause
 # Frames of 1/64 s, which the clock adds up exactly, so the resumed steps are

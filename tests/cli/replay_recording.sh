@@ -8,14 +8,12 @@
 # Usage: replay_recording.sh <halvex-replay>
 set -euo pipefail
 replay=$1
-work=$(mktemp -d)
+# shellcheck source=../common.sh
+source "$(dirname "$0")/../common.sh"
+begin_scratch
 killed=
-trap '[ -n "$killed" ] && kill -9 "$killed" 2>/dev/null; rm -rf "$work"' EXIT
+trap '[ -n "$killed" ] && kill -9 "$killed" 2>/dev/null; end_scratch' EXIT
 cd "$work"
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
 columns=22
 # The recording's rows cut to the replay's 16 columns must be rows of the replay's CSV.
 rows_match() { # rows_match <recording> <replay csv>: prints how many rows, fails on a mismatch
@@ -35,8 +33,10 @@ echo "not to be replaced" >out/Halvex_00000.csv
 "$replay" --keys on_off.keys --frames 130 --size 160x90 --dir out --csv on_off.csv >said 2>&1 ||
   fail "halvex-replay: status $?: $(cat said)"
 [ "$(cat out/Halvex_00000.csv)" = "not to be replaced" ] || fail "the file already there was replaced"
-recorded=$(ls out/Halvex_*.csv | grep -v 00000)
-[ "$(echo "$recorded" | wc -l)" = 1 ] || fail "recorded into: $recorded"
+made=()
+for f in out/Halvex_*.csv; do [ "$f" = out/Halvex_00000.csv ] || made+=("$f"); done
+[ ${#made[@]} = 1 ] || fail "recorded into: ${made[*]}"
+recorded=${made[0]}
 grep -q "^halvex: recording to $work/$recorded$" said || fail "the start was not announced with the path: $(cat said)"
 grep -q "^halvex: recording ended: $work/$recorded$" said || fail "the end was not announced: $(cat said)"
 head -n 1 "$recorded" | grep -q "^$(head -n 1 on_off.csv),rms_x_mm,rms_y_mm,emittance_x_mm_mrad,emittance_y_mm_mrad," ||
@@ -48,16 +48,15 @@ rows=$(rows_match "$recorded" on_off.csv) || fail "the recording's rows are not 
 printf '5 press E\n10 down 5\n40 up 5\n' >long.keys
 "$replay" --keys long.keys --frames 100000 --size 160x90 --dir killed >/dev/null 2>&1 &
 killed=$!
-file=
-for _ in $(seq 600); do
+# Sets file to the recording once it holds more than 300 lines.
+long_recording() {
   file=$(ls killed/Halvex_*.csv 2>/dev/null || true)
-  [ -n "$file" ] && [ "$(wc -l <"$file")" -gt 300 ] && break
-  sleep 0.1
-done
+  [ -n "$file" ] && [ "$(wc -l <"$file")" -gt 300 ]
+}
+wait_until 60 long_recording || fail "the recording never reached 300 rows"
 kill -9 "$killed"
 wait "$killed" 2>/dev/null || true
 killed=
-[ -n "$file" ] && [ "$(wc -l <"$file")" -gt 300 ] || fail "the recording never reached 300 rows"
 [ "$(tail -c 1 "$file" | od -An -c | tr -d ' ')" = '\n' ] || fail "the killed recording ends inside a row"
 lines=$(wc -l <"$file")
 "$replay" --keys long.keys --frames $((lines + 10)) --size 160x90 --dir whole --csv whole.csv >/dev/null 2>&1 ||

@@ -10,9 +10,9 @@
 # Called as: replay_scale.sh <path-to-halvex-replay>
 set -euo pipefail
 replay=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() { echo "replay_scale.sh: $*" >&2; exit 1; }
+# shellcheck source=../common.sh
+source "$(dirname "$0")/../common.sh"
+begin_scratch
 
 run() {
   local name=$1

@@ -6,13 +6,10 @@
 # Usage: replay_zoom.sh <halvex-replay>
 set -euo pipefail
 replay=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# shellcheck source=../common.sh
+source "$(dirname "$0")/../common.sh"
+begin_scratch
 cd "$work"
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
 # Plus three times, minus once, 0; then the keypad's plus.
 printf '5 down CTRL\n6 press PLUS\n8 press PLUS\n10 press PLUS\n12 press MINUS\n14 press 0\n16 up CTRL\n' >zoom.keys
 printf '20 down CTRL\n21 press ADD\n23 up CTRL\n' >>zoom.keys

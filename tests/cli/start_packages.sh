@@ -7,9 +7,10 @@
 # command's list holds the rest.
 # Usage: start_packages.sh <source dir>
 set -euo pipefail
+# shellcheck source=../common.sh
+source "$(dirname "$0")/../common.sh"
 src=$(cd "${1:?usage: start_packages.sh <source dir>}" && pwd)
 cd "$src"
-fail() { echo "FAIL: $*" >&2; exit 1; }
 
 calls=$(grep -c '^scripts/install-deps.sh' scripts/start.sh) || true
 [ "$calls" = 1 ] || fail "scripts/start.sh calls scripts/install-deps.sh $calls times, not once"

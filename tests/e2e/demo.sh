@@ -7,20 +7,15 @@
 # 12 mm any more, while the program runs on until Q.
 # Called as: demo.sh <path-to-halvex> [<bin-dir>]
 set -euo pipefail
+# shellcheck source=../x_server.sh
 source "$(dirname "$0")/../x_server.sh"
 begin_x_session
-fail() {
-  echo "demo.sh: $*" >&2
-  exit 1
-}
 replay="$HALVEX_BINARY_DIR/tools/halvex-replay/halvex-replay"
 exercise="$HALVEX_SOURCE_DIR/docs/exercises/03-focus.keys"
 
 # The program writes beside itself (the recording too): run a copy.
 cp "$1" "$work/halvex"
-start_x_server DISPLAY 1280x720 || fail "no X server could be started"
-export DISPLAY
-unset WAYLAND_DISPLAY SDL_VIDEODRIVER
+use_x_server 1280x720
 (cd "$work" && exec "$work/halvex" --demo 03-focus >"$work/stdout" 2>"$work/stderr") &
 app_pid=$!
 wait_for_window 60 --pid "$app_pid" || fail "no window appeared (status $?): $(cat "$work/stderr")"
@@ -36,10 +31,8 @@ wait_until 60 rows_at_least 200 || { alive; fail "the recording stopped"; }
 mark=$(wc -l <"$(recording)")
 hold_until 60 a rows_at_least $((mark + 50)) || { alive; fail "the recording stopped"; }
 alive
-ended() { ! kill -0 "$app_pid" 2>/dev/null; }
-hold_until 60 q ended || fail "Q did not end the program"
-wait "$app_pid" || fail "the program ended with status $?"
-app_pid=
+quit_with 60 q || fail "Q did not end the program"
+[ "$app_status" -eq 0 ] || fail "the program ended with status $app_status"
 file=$(recording)
 
 "$replay" --keys "$exercise" --frames 1300 --size 320x200 --dir "$work/replay" --csv "$work/replay.csv" >/dev/null 2>&1 ||

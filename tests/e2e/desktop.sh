@@ -8,10 +8,10 @@
 # away and back the same way. Q then ends it with status 0.
 # Called as: desktop.sh <path-to-halvex> [<bin-dir>]
 set -euo pipefail
+# shellcheck source=../x_server.sh
 source "$(dirname "$0")/../x_server.sh"
 begin_x_session
 other_pids=()
-fail() { echo "desktop.sh: $*" >&2; exit 1; }
 end_others() {
   local p
   for p in "${other_pids[@]}"; do kill "$p" 2>/dev/null || true; done
@@ -20,9 +20,7 @@ end_others() {
 trap end_others EXIT
 
 cp "$1" "$work/halvex"
-start_x_server DISPLAY 1280x720 || fail "no X server could be started"
-export DISPLAY
-unset WAYLAND_DISPLAY SDL_VIDEODRIVER
+use_x_server 1280x720
 setxkbmap us
 
 openbox --sm-disable >"$work/openbox.log" 2>&1 &
@@ -39,13 +37,6 @@ white_in_other() {
 }
 other_visible() { [ "$(white_in_other)" -gt 30000 ]; }
 other_covered() { [ "$(white_in_other)" -lt 2000 ]; }
-# The processor time the program has used, in clock ticks.
-cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$app_pid/stat"; }
-running_on() {
-  local t0
-  t0=$(cpu_ticks)
-  wait_until 20 eval '[ "$(cpu_ticks)" -gt $((t0 + 10)) ]'
-}
 # Over the whole screen, on top of the others, viewable, active.
 in_front() {
   local info
@@ -79,7 +70,7 @@ xdotool windowactivate "$other" 2>/dev/null || true
 wait_until 20 snapshot_is "keys:" || fail "4 still held in the snapshot after the focus went: '$(last_snapshot)'"
 xdotool keyup 4
 wait_until 20 in_background || fail "another window activated: the program is not minimised behind a visible, active xev"
-running_on || fail "the program does not run in the background"
+runs_on 20 10 || fail "the program does not run in the background"
 echo "other window activated: it is visible and active, the program minimised and running, 4 let go of"
 
 xdotool windowactivate "$window"
@@ -96,8 +87,6 @@ wait_until 20 in_front || fail "Alt+Tab back: the program is not in front over t
 wait_until 20 other_covered || fail "Alt+Tab back: xev still shows"
 echo "Alt+Tab: away to xev and back"
 
-xdotool keydown q
-wait_for_program_end 20 || { xdotool keyup q; fail "Q did not end the program"; }
-xdotool keyup q
+quit_with 20 q || fail "Q did not end the program"
 [ "$app_status" -eq 0 ] || fail "exit status $app_status after Q"
 echo "desktop: Q ended the program with status 0"

@@ -5,14 +5,13 @@
 # screenshot into ~/Pictures, and nothing beside itself.
 # Called as: installed.sh <path-to-halvex> [<bin-dir>]
 set -euo pipefail
+# shellcheck source=../x_server.sh
 source "$(dirname "$0")/../x_server.sh"
 begin_x_session
-fail() { echo "installed.sh: $*" >&2; exit 1; }
 chmod 755 "$work"
 
-start_x_server DISPLAY 1280x720 || fail "no X server could be started"
-export DISPLAY
-unset WAYLAND_DISPLAY SDL_VIDEODRIVER XDG_DATA_HOME XDG_CONFIG_HOME
+use_x_server 1280x720
+unset XDG_DATA_HOME XDG_CONFIG_HOME
 
 # run_installed <name> <command prefix...>: installs into $work/<name>/prefix,
 # owned by whoever the command prefix runs as, with a home of its own; runs
@@ -32,10 +31,8 @@ run_installed() {
   xdotool windowfocus --sync "$window" 2>/dev/null || true
   saved() { grep -q '^halvex: screenshot saved: ' "$base/stdout"; }
   hold_until 30 ctrl+s saved || fail "$name: Ctrl+S said nothing: $(cat "$base/stdout" "$base/stderr")"
-  ended() { ! kill -0 "$app_pid" 2>/dev/null; }
-  hold_until 30 q ended || fail "$name: Q did not end the program"
-  wait "$app_pid" || fail "$name: exit status $?"
-  app_pid=
+  quit_with 30 q || fail "$name: Q did not end the program"
+  [ "$app_status" -eq 0 ] || fail "$name: exit status $app_status"
 
   [ "$(cat "$base/stdout")" = "halvex: screenshot saved: $home/Pictures/$(cd "$home/Pictures" && ls)" ] ||
     fail "$name: $(cat "$base/stdout")"

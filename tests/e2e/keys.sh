@@ -9,14 +9,12 @@
 # key that still reaches the program's window stays out of its snapshot.
 # Called as: keys.sh <path-to-halvex> [<bin-dir>]
 set -euo pipefail
+# shellcheck source=../x_server.sh
 source "$(dirname "$0")/../x_server.sh"
 begin_x_session
-fail() { echo "keys.sh: $*" >&2; exit 1; }
 
 cp "$1" "$work/halvex"
-start_x_server DISPLAY 1280x720 || fail "no X server could be started"
-export DISPLAY
-unset WAYLAND_DISPLAY SDL_VIDEODRIVER
+use_x_server 1280x720
 setxkbmap us
 
 # X key name (or key code), then the codes the snapshot must hold while it is
@@ -62,7 +60,6 @@ echo "keys: ${#table[@]} keys reached the snapshot with their codes"
 # program stays up (nothing minimises it), and a key event that reaches its
 # window meanwhile (sent to it, as a stale keyboard state would hold the key)
 # must stay out of its snapshot while it runs on.
-cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$app_pid/stat"; }
 program_window=$window
 xev -geometry 100x100+0+0 >/dev/null 2>&1 &
 xev_pid=$!
@@ -71,8 +68,7 @@ xdotool windowfocus --sync "$window"
 window=$program_window
 before=$(grep -c '^keys:' "$work/stderr" || true)
 xdotool keydown --window "$window" 4
-t0=$(cpu_ticks)
-wait_until 20 eval '[ "$(cpu_ticks)" -gt $((t0 + 10)) ]' || { kill "$xev_pid"; fail "the program stopped running"; }
+runs_on 20 10 || { kill "$xev_pid"; fail "the program stopped running"; }
 xdotool keyup --window "$window" 4
 kill "$xev_pid"
 lines=$(grep '^keys:' "$work/stderr" | tail -n +$((before + 1)) | tr '\n' '|')
@@ -86,9 +82,7 @@ echo "keys: in the background no key reached the snapshot; focused again, A did"
 for entry in "q 51" "Escape 1b"; do
   read -r name code <<<"$entry"
   [ -z "$app_pid" ] && { start_traced "$work/halvex" || fail "no window appeared"; xdotool windowfocus --sync "$window"; }
-  xdotool keydown "$name"
-  wait_for_program_end 20 || { xdotool keyup "$name"; fail "$name did not end the program"; }
-  xdotool keyup "$name"
+  quit_with 20 "$name" || fail "$name did not end the program"
   [ "$app_status" -eq 0 ] || fail "$name: exit status $app_status"
   [ "$(last_snapshot)" = "keys: $code" ] || fail "$name: last snapshot '$(last_snapshot)', expected 'keys: $code'"
 done

@@ -9,14 +9,12 @@
 # (HALVEX_TRACE_KEYS) shows each letter's code on the way.
 # Called as: layouts.sh <path-to-halvex> [<bin-dir>]
 set -euo pipefail
+# shellcheck source=../x_server.sh
 source "$(dirname "$0")/../x_server.sh"
 begin_x_session
-fail() { echo "layouts.sh: $*" >&2; exit 1; }
 
 cp "$1" "$work/halvex"
-start_x_server DISPLAY 1280x720 || fail "no X server could be started"
-export DISPLAY
-unset WAYLAND_DISPLAY SDL_VIDEODRIVER
+use_x_server 1280x720
 
 # X key codes of the letter positions used (evdev, as Xvfb has them).
 pos_q=24 pos_w=25 pos_a=38 pos_m=58 pos_semicolon=47
@@ -64,9 +62,7 @@ wait_until 20 panel_open || fail "gr: the key at the A position did not open the
 echo "gr: the A position opened the graphs"
 
 use_layout ru
-xdotool keydown $pos_q
-wait_for_program_end 20 || { xdotool keyup $pos_q; fail "ru: the key at the Q position did not end the program"; }
-xdotool keyup $pos_q
+quit_with 20 $pos_q || fail "ru: the key at the Q position did not end the program"
 [ "$app_status" -eq 0 ] || fail "ru: exit status $app_status"
 [ "$(last_snapshot)" = "keys: 51" ] || fail "ru: last snapshot '$(last_snapshot)', expected 'keys: 51'"
 echo "ru: the key at the Q position ended the program with status 0"

@@ -6,14 +6,12 @@
 # placement unit test on the fake backend.)
 # Called as: monitors.sh <path-to-halvex> [<bin-dir>]
 set -euo pipefail
+# shellcheck source=../x_server.sh
 source "$(dirname "$0")/../x_server.sh"
 begin_x_session
-fail() { echo "monitors.sh: $*" >&2; exit 1; }
 
 cp "$1" "$work/halvex"
-start_x_server DISPLAY 800x600 -screen 1 1280x720x24 +xinerama || fail "no X server could be started"
-export DISPLAY
-unset WAYLAND_DISPLAY SDL_VIDEODRIVER
+use_x_server 800x600 -screen 1 1280x720x24 +xinerama
 xdpyinfo -ext XINERAMA | grep -q 'head #1: 1280x720' || fail "no second head: $(xdpyinfo -ext XINERAMA | tail -3)"
 
 start_traced "$work/halvex" || fail "no window appeared: $(cat "$work/stderr")"
@@ -22,8 +20,6 @@ for expected in 'Absolute upper-left X: *0$' 'Absolute upper-left Y: *0$' 'Width
   grep -q "$expected" <<<"$info" || fail "window not over the primary head ($expected): $info"
 done
 xdotool windowfocus --sync "$window"
-xdotool keydown q
-wait_for_program_end 20 || { xdotool keyup q; fail "Q did not end the program"; }
-xdotool keyup q
+quit_with 20 q || fail "Q did not end the program"
 [ "$app_status" -eq 0 ] || fail "exit status $app_status after Q"
 echo "two heads: the window covers the primary 800x600 head at 0,0"

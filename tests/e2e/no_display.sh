@@ -5,9 +5,9 @@
 # Called as: no_display.sh <path-to-halvex> [<bin-dir>]
 set -euo pipefail
 program=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() { echo "no_display.sh: $*" >&2; exit 1; }
+# shellcheck source=../common.sh
+source "$(dirname "$0")/../common.sh"
+begin_scratch
 
 for setting in "SDL_VIDEODRIVER=" "SDL_VIDEODRIVER= DISPLAY="; do
   status=0

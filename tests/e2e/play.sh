@@ -8,22 +8,21 @@
 # screenshot into the program's folder; Q ends the program with status 0.
 # Called as: play.sh <path-to-halvex> [<bin-dir>]
 set -euo pipefail
+# shellcheck source=../x_server.sh
 source "$(dirname "$0")/../x_server.sh"
 begin_x_session
-fail() {
-  echo "play.sh: $*" >&2
-  [ -n "${keep:-}" ] && cp "$work"/*.png "$keep"/ 2>/dev/null
-  exit 1
-}
 keep=${HALVEX_PLAY_KEEP:-}  # a folder to keep the screenshots of a failed run in
+keep_shots() {
+  if [ $? -ne 0 ] && [ -n "$keep" ]; then cp "$work"/*.png "$keep"/ 2>/dev/null || true; fi
+  end_x_session
+}
+trap keep_shots EXIT
 
 # The program writes its lattice file and screenshots beside itself: run a copy.
 cp "$1" "$work/halvex"
 program="$work/halvex"
 
-start_x_server DISPLAY 1280x720 || fail "no X server could be started"
-export DISPLAY
-unset WAYLAND_DISPLAY SDL_VIDEODRIVER
+use_x_server 1280x720
 
 (cd "$work" && exec "$program" >"$work/stdout" 2>"$work/stderr") &
 app_pid=$!
@@ -84,15 +83,13 @@ echo "help: key list shown ($seen), Space returned to the beam"
 # yellow word at the left; Pause again and it moves on.
 pipe_of() { convert "$work/$1.png" -crop 300x300+490+210 +repage "$work/$1-pipe.png"; }
 pipe_diff() { compare -metric AE "$work/$1-pipe.png" "$work/$2-pipe.png" null: 2>&1 || true; }
-cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$app_pid/stat"; }
 moved_from() { alive && shot "$2" && pipe_of "$2" && [ "$(pipe_diff "$1" "$2")" -gt 0 ]; }
 shot moving && pipe_of moving
 wait_until $bound moved_from moving moved || fail "the beam did not move before the pause"
 notice_shown() { alive && shot paused && [ "$(count_colour paused '#FFFF00' 300x400+0+0)" -gt 50 ]; }
 hold_until $bound Pause notice_shown || fail "the Pause key did not pause: no notice at the left"
 pipe_of paused
-t0=$(cpu_ticks)
-wait_until $bound eval '[ "$(cpu_ticks)" -gt $((t0 + 20)) ]' || fail "the paused program stopped running"
+runs_on $bound 20 || fail "the paused program stopped running"
 shot still && pipe_of still
 [ "$(pipe_diff paused still)" -eq 0 ] || fail "the beam moved while paused: $(pipe_diff paused still) pixels changed"
 hold_until $bound Pause moved_from still resumed || fail "a second Pause did not let the beam move on"
@@ -164,10 +161,6 @@ size=$(identify -format '%wx%h' "$saved")
 echo "Ctrl+S: $(basename "$saved") $size"
 
 # Q ends the program with status 0.
-ended() { ! kill -0 "$app_pid" 2>/dev/null; }
-hold_until $bound q ended || fail "Q did not end the program"
-status=0
-wait "$app_pid" || status=$?
-app_pid=
-[ "$status" -eq 0 ] || fail "exit status $status after Q"
+quit_with $bound q || fail "Q did not end the program"
+[ "$app_status" -eq 0 ] || fail "exit status $app_status after Q"
 echo "play: Q ended the program with status 0"

@@ -5,8 +5,9 @@
 set -euo pipefail
 source_dir=${HALVEX_SOURCE_DIR:?HALVEX_SOURCE_DIR must point at the sources}
 bin_dir=${HALVEX_BINARY_DIR:?HALVEX_BINARY_DIR must point at the build}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# shellcheck source=../common.sh
+source "$(dirname "$0")/../common.sh"
+begin_scratch
 
 HALVEX_REPLAY="$bin_dir/tools/halvex-replay/halvex-replay" \
   "$source_dir/scripts/make-readme-pictures.sh" "$work" >/dev/null
@@ -21,11 +22,10 @@ for committed in "$source_dir"/docs/*.png; do
   differing=$(compare -metric AE -fuzz 2% "$work/$name" "$committed" null: 2>&1) || true
   [ "$differing" = 0 ] || stale+=("$name: $differing pixels differ")
 done
-[ "$made" -gt 0 ] || { echo "readme_pictures: no pictures in docs/" >&2; exit 1; }
+[ "$made" -gt 0 ] || fail "no pictures in docs/"
 if [ ${#stale[@]} -gt 0 ]; then
   printf 'readme_pictures: %s\n' "${stale[@]}" >&2
-  echo "readme_pictures: the README's pictures no longer show what the program draws;" \
-    "run scripts/make-readme-pictures.sh and commit docs/*.png" >&2
-  exit 1
+  fail "the README's pictures no longer show what the program draws;" \
+    "run scripts/make-readme-pictures.sh and commit docs/*.png"
 fi
 echo "readme_pictures: $made pictures match what the program draws"

@@ -4,8 +4,9 @@
 # in a script saves the frame it was pressed in.
 set -euo pipefail
 replay="$HALVEX_BINARY_DIR/tools/halvex-replay/halvex-replay"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# shellcheck source=../common.sh
+source "$(dirname "$0")/../common.sh"
+begin_scratch
 
 cat > "$work/keys.txt" <<'KEYS'
 # a short demonstration: quadrupole, new beam, lattice mode, spread, space charge
@@ -30,7 +31,7 @@ done
 cmp "$work/run1.csv" "$work/run2.csv"
 cmp "$work/run1-dump.csv" "$work/run2-dump.csv"
 rows=$(($(wc -l < "$work/run1.csv") - 1))
-[ "$rows" -eq 220 ] || { echo "expected 220 rows, got $rows"; exit 1; }
+[ "$rows" -eq 220 ] || fail "expected 220 rows, got $rows"
 head -1 "$work/run1-dump.csv" | grep -qx 'x,y,xp,yp,momentum'
 [ "$(wc -l < "$work/run1-dump.csv")" -gt 1 ]
 
@@ -51,9 +52,9 @@ PY
 # Ctrl+S saved frame 16 beside the program as Halvex_NNNNN, converted to PNG
 # when a converter is there; its pixels are the frame's own.
 shots=("$work"/run1/Halvex_*)
-[ ${#shots[@]} -eq 1 ] && [ -f "${shots[0]}" ] || { echo "expected one Ctrl+S capture, got: ${shots[*]}"; exit 1; }
+[ ${#shots[@]} -eq 1 ] && [ -f "${shots[0]}" ] || fail "expected one Ctrl+S capture, got: ${shots[*]}"
 differing=$(compare -metric AE "${shots[0]}" "$work/run1-16.bmp" null: 2>&1) || true
-[ "$differing" = 0 ] || { echo "Ctrl+S capture differs from the frame in $differing pixels"; exit 1; }
+[ "$differing" = 0 ] || fail "Ctrl+S capture differs from the frame in $differing pixels"
 
 # Lattice mode shows up in the figures: component set, FODO mode after F.
 awk -F, 'NR > 1 && $12 == 1 && $10 >= 0 { lattice = 1 } NR > 1 && $13 == 1 { fodo = 1 }

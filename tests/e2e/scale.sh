@@ -9,10 +9,10 @@
 # colour.
 # Called as: scale.sh <path-to-halvex> [<bin-dir>]
 set -euo pipefail
+# shellcheck source=../x_server.sh
 source "$(dirname "$0")/../x_server.sh"
 program=$1
 begin_x_session
-fail() { echo "scale.sh: $*" >&2; exit 1; }
 unset WAYLAND_DISPLAY SDL_VIDEODRIVER HALVEX_SCALE GDK_SCALE
 
 traced_scale() { grep '^scale:' "$work/stderr" | tail -1; }
@@ -39,7 +39,6 @@ run_case() {
   wait "$app_pid" 2>/dev/null || true
   app_pid=
   stop_x_servers
-  x_server_pids=()
 }
 
 # The help page's key list (cyan) seen at 2x2: every 2x2 block of the top-left
@@ -47,8 +46,7 @@ run_case() {
 help_in_blocks() {
   local cyan mixed
   cyan=$(count_colour help '#00FFFF' 1600x1000+0+0)
-  mixed=$(convert "$work/help.png" -crop 1600x1000+0+0 +repage \( +clone -sample 50% -sample 200% \) \
-    -compose difference -composite -colorspace gray -threshold 0 -format '%[fx:round(mean*w*h)]' info:)
+  mixed=$(unlike_blocks help 1600x1000+0+0)
   seen="$cyan cyan pixels, $mixed pixels unlike their 2x2 block"
   [ "$cyan" -gt 800 ] && [ "$mixed" -eq 0 ]
 }

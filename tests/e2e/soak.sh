@@ -16,9 +16,9 @@ bin_dir=${HALVEX_BINARY_DIR:?HALVEX_BINARY_DIR must point at the build}
 replay="$bin_dir/tools/halvex-replay/halvex-replay"
 frames=${HALVEX_SOAK_FRAMES:-3000}
 seed=${HALVEX_SOAK_SEED:-20240611}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() { echo "soak.sh: $*" >&2; exit 1; }
+# shellcheck source=../common.sh
+source "$(dirname "$0")/../common.sh"
+begin_scratch
 
 [ -x "$replay" ] || fail "no halvex-replay at $replay"
 sanitized=0

@@ -14,13 +14,13 @@
 # compositor cannot start, the test says so and is skipped (status 77).
 # Called as: wayland.sh <path-to-halvex> [<bin-dir>]
 set -euo pipefail
-source "$(dirname "$0")/../x_server.sh"
+# shellcheck source=../common.sh
+source "$(dirname "$0")/../common.sh"
 program=$1
-fail() { echo "wayland.sh: $*" >&2; exit 1; }
 skip() { echo "wayland.sh: SKIP: $*"; exit 77; }
 for tool in sway swaymsg wtype grim; do command -v "$tool" >/dev/null || skip "$tool is not installed"; done
 
-work=$(mktemp -d)
+begin_scratch
 chmod 755 "$work"
 pids=()
 # Everything started here, by id; KILL, since SDL turns SIGTERM into a quit
@@ -28,7 +28,7 @@ pids=()
 stop_all() {
   local p
   for p in "${pids[@]}"; do kill -KILL "$p" 2>/dev/null || true; done
-  rm -rf "$work"
+  end_scratch
 }
 trap stop_all EXIT
 
@@ -124,7 +124,6 @@ squeezed() {
 help_shown() { cyan=$(shot_measure cyan); [ "$cyan" -gt 2000 ]; }
 help_gone() { cyan=$(shot_measure cyan); [ "$cyan" -eq 0 ]; }
 hold() { as_user wtype -P "$1" -s 500 -p "$1"; }
-ended() { ! kill -0 "$app_pid" 2>/dev/null; }
 
 # run_output <mode> <scale> <expected trace line>
 run_output() {
@@ -193,7 +192,7 @@ while True:
   done
   wait_until 30 eval 'hold F1; help_shown' || fail "scale $scale: F1 showed no help page ($cyan cyan pixels)"
   wait_until 30 eval 'hold space; help_gone' || fail "scale $scale: Space did not leave the help page ($cyan cyan pixels)"
-  wait_until 30 eval 'hold Escape; ended' || fail "scale $scale: Escape did not end the program"
+  wait_until 30 eval 'hold Escape; program_ended' || fail "scale $scale: Escape did not end the program"
   status=0
   wait "$runner" || status=$?
   [ "$status" -eq 0 ] || fail "scale $scale: Escape ended the program with status $status: $(cat "$work/stderr")"

@@ -6,14 +6,12 @@
 # with no display at all it prints one fatal line and exits with status 1.
 # Called as: window.sh <path-to-halvex> [<bin-dir>]
 set -euo pipefail
+# shellcheck source=../x_server.sh
 source "$(dirname "$0")/../x_server.sh"
 program=$1
 begin_x_session
-fail() { echo "window.sh: $*" >&2; exit 1; }
 
-start_x_server DISPLAY 1280x720 || fail "no X server could be started"
-export DISPLAY
-unset WAYLAND_DISPLAY SDL_VIDEODRIVER
+use_x_server 1280x720
 
 # Starts the program and sets window to its mapped window.
 start() {
@@ -24,10 +22,9 @@ start() {
 
 # Waits (with a generous bound, against hangs) for the program to end; sets
 # status to its exit status and elapsed to the seconds since $asked.
-ended() { ! kill -0 "$app_pid" 2>/dev/null; }
 wait_for_exit() {
   local end
-  wait_until 30 ended || fail "the program did not end within 30 s"
+  wait_until 30 program_ended || fail "the program did not end within 30 s"
   end=$(date +%s.%N)
   status=0
   wait "$app_pid" || status=$?

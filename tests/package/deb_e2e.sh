@@ -15,6 +15,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source_dir=$(cd "$here/../.." && pwd)
+# shellcheck source=package_env.sh
 source "$here/package_env.sh"
 
 deb=$(realpath "${1:?usage: deb_e2e.sh <halvex.deb>}")
@@ -31,8 +32,7 @@ cleanup() {
   fi
 }
 trap cleanup EXIT
-start_x_server DISPLAY 1280x720 || fail "no X server"
-export DISPLAY
+use_x_server 1280x720
 make_test_user
 
 # Everything of ours a package could leave behind, outside the user's home.

@@ -1,12 +1,14 @@
+# shellcheck shell=bash
 # Sourced by the package checks, which run as root: an ordinary user made for
 # the run, with a scratch home of its own, and commands run as that user; keys
 # sent to the program's window; a failure that shows what the program said.
+# shellcheck source=../x_server.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../x_server.sh"
 
-# fail <why>: says why, with the last lines each run wrote into $work/*.out
-# and $work/*.err, and ends the check.
+# fail <why>: as tests/common.sh's, then the last lines each run wrote into
+# $work/*.out and $work/*.err.
 fail() {
-  echo "FAIL: $*" >&2
+  echo "FAIL: ${0##*/}: $*" >&2
   local f
   for f in "${work:-/nonexistent}"/*.out "${work:-/nonexistent}"/*.err; do [ -s "$f" ] && { echo "--- $f" >&2; tail -n 20 "$f" >&2; }; done
   exit 1

@@ -12,6 +12,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source_dir=$(cd "$here/../.." && pwd)
+# shellcheck source=package_env.sh
 source "$here/package_env.sh"
 
 zip=$(realpath "${1:?usage: zip_wine.sh <halvex-win64.zip>}")
@@ -22,6 +23,7 @@ version=${version%-win64}
 
 begin_x_session
 # A UTF-8 locale, as a desktop session has: Wine spells Unix file names in it.
+# shellcheck disable=SC2054 # the comma is the override list's own
 wine_env=(LANG=C.UTF-8 WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=)
 cleanup() {
   if [ -n "${test_user:-}" ]; then as_test_user "${wine_env[@]}" wineserver -k 2>/dev/null || true; fi
@@ -60,8 +62,7 @@ wrestool -x -t 14 "$exe" >"$work/icon.ico" || fail "no icon in halvex.exe"
 chmod -R a-w,a+rX "$game"
 chmod 755 "$work"
 
-start_x_server DISPLAY 1280x720 || fail "no X server"
-export DISPLAY
+use_x_server 1280x720
 make_test_user
 [ -z "$(runuser -u "$test_user" -- sh -c "touch '$game/$top/x' 2>/dev/null && echo writable")" ] || fail "the folder is writable"
 

@@ -5,10 +5,11 @@
 #   tests/replay/record_every_key_wine.sh halvex-replay.exe OUT
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=../x_server.sh
 source "$here/../x_server.sh"
 begin_x_session
-start_x_server DISPLAY 1920x1080
-export DISPLAY WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEPREFIX="$work/prefix"
+use_x_server 1920x1080
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEPREFIX="$work/prefix"
 trap 'wineserver -k 2>/dev/null || true; end_x_session' EXIT
 wineboot -i >/dev/null 2>&1
 wineserver -w

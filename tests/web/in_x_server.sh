@@ -7,6 +7,5 @@ source "$(dirname "$0")/../x_server.sh"
 begin_x_session
 size=$1
 shift
-start_x_server DISPLAY "$size"
-export DISPLAY
+use_x_server "$size"
 "$@"

@@ -221,6 +221,38 @@ Module.onPresent = (gl) => {
   if (t.downs && !t.lossAt && __probe.countIf(%s, %s) > 20) t.lossAt = f.number;
 };
 """ % LOSS_READOUT
+# The Reset button's label: its own dark red, white in the frame it is
+# pressed in (and in one whose beam is lost completely). Pressed, the program
+# also moves the pointer to the screen's centre, a move that waits in the
+# page's queue for the next frame. The frame it is pressed in, and the frame
+# after it, the reset beam's first, as the probes read it, whenever they
+# come: __reset.after.
+RESET_LABEL = "1050, 148, 120, 24"
+RESET_RED = "(r, g, b) => r > g + 60 && r > b + 60"
+RESET_WATCH = """
+const r = window.__reset = {pressed: 0, after: null};
+const present = Module.onPresent, pointer = Module.halvex.tables.events.pointer;
+Module.onPresent = (gl) => {
+  present(gl);
+  if (r.after) return;
+  const f = __probe.latest();
+  if (r.pressed) {
+    r.after = {red: __probe.countIf(%s, %s), loss: __probe.countIf(%s, %s), spread: __probe.spread(640, 360, 320)};
+    return;
+  }
+  const centred = Module.halvex.queue.some((e) => e[0] === pointer && e[1] === f.w >> 1 && e[2] === f.h >> 1);
+  if (centred && __probe.countIf((r, g, b) => r > 200 && g > 200 && b > 200, %s) > 20) r.pressed = f.number;
+};
+""" % ((RESET_RED, RESET_LABEL) + LOSS_READOUT + (RESET_LABEL,))
+
+
+def reset_pressed(g, press):
+    """Watches every frame from before press() on; the record of the frame
+    after the one with the Reset button pressed."""
+    g.js(RESET_WATCH)
+    press()
+    return ws.wait_until(lambda: g.js("return __reset.after"),
+                         "a frame with the Reset button pressed, and one after it")
 
 
 def touch(url):
@@ -233,7 +265,7 @@ def touch(url):
         g.js("document.getElementById('show-controls').click()")
         ws.wait_until(lambda: g.js("return __probe.latest() && __probe.latest().w === 1280"), "a 1280x720 frame")
         # The Reset button is shown on a touch screen only.
-        red = "countIf((r, g, b) => r > g + 60 && r > b + 60, 1050, 148, 120, 24)"
+        red = "countIf(%s, %s)" % (RESET_RED, RESET_LABEL)
         g.until(red, lambda v: v > 20, "the Reset button")
         # A finger dragged sideways: each frame's movement kicks the beam
         # with the quadrupole, which squeezes it in one plane. Each step of the
@@ -274,15 +306,30 @@ def touch(url):
         assert at, "no beam loss readout within %d frames of the drag" % LOSS_FRAMES
         assert first < at <= last + LOSS_FRAMES, \
             "the beam loss readout showed in frame %d, the drag's frames %d to %d" % (at, first, last)
-        # A tap on Reset brings a whole new beam, and the loss readout goes.
-        loss = "countIf(%s, %s)" % (LOSS_READOUT)
-        for kind, points in (("touchStart", [{"x": 1070, "y": 158}]), ("touchEnd", [])):
-            driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": kind, "touchPoints": points})
-            g.wait_frames(2)
-        g.until(loss, lambda v: v == 0, "the beam loss readout to go after a tap on Reset", timeout=10)
-        round_beam(g)
+        # The pointer on Reset (no press is needed) brings a whole new beam:
+        # the frame after the one the button is pressed in holds the reset
+        # beam, round, with the loss readout gone and the label its own red
+        # again, the pointer moved off it. Read from that frame itself, not
+        # the newest: a beam lost completely is replaced by the same beam
+        # without any Reset.
+        after = reset_pressed(g, lambda: driver.execute_cdp_cmd(
+            "Input.dispatchMouseEvent", {"type": "mouseMoved", "x": 1070, "y": 158}))
+        sx, sy, n = after["spread"]
+        assert after["loss"] == 0, "the beam loss readout is still there after Reset: %r" % after
+        assert after["red"] > 20, "the Reset label is not its own red after Reset: %r" % after
+        assert n >= 50 and 1 / 1.25 < sx / sy < 1.25, "no round beam after Reset: %r" % after
+        # A tap on it as a finger makes it: the button pressed, the pointer
+        # off it in the next frame with a beam there. (With the finger still
+        # down, the pointer's move to the centre is a drag, which the
+        # quadrupole applies to the reset beam in that frame.)
+        def tap():
+            for kind, points in (("touchStart", [{"x": 1070, "y": 158}]), ("touchEnd", [])):
+                driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": kind, "touchPoints": points})
+                g.wait_frames(2)
+        tapped = reset_pressed(g, tap)
+        assert tapped["red"] > 20 and tapped["spread"][2] >= 50, "after a tap on Reset: %r" % tapped
         print("touch: Reset button shown; a sideways drag squeezed the beam (ratio %.1f), the loss readout in its "
-              "frame %d of %d; Reset brought a new beam" % (most, at - first, last - first))
+              "frame %d of %d; Reset brought a new beam, a tap on it pressed it" % (most, at - first, last - first))
         no_console_errors(driver, "the touch screen run")
 
 

@@ -10,11 +10,9 @@ set -euo pipefail
 build=$(cd "${1:?usage: resources.sh <build folder>}" && pwd)
 exe="$build/app/halvex.exe"
 manifest="$build/packaging/halvex.exe.manifest"
-work=$(mktemp -d)
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
+# shellcheck source=../common.sh
+source "$(dirname "$0")/../common.sh"
+begin_scratch
 [ -f "$exe" ] && [ -f "$manifest" ] || fail "no halvex.exe with its manifest in $build"
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 app_id=$(sed -n 's/^ *<assemblyIdentity .*name="\([^"]*\)".*/\1/p' "$manifest")
@@ -39,7 +37,7 @@ put_back() {
   cp "$work/manifest.orig" "$manifest"
   cmake --build "$build" --target halvex >/dev/null
 }
-trap 'put_back; rm -rf "$work"' EXIT
+trap 'put_back; end_scratch' EXIT
 marker="<!-- changed at $(date +%s.%N) -->"
 sed -i "s|</assembly>|$marker\n</assembly>|" "$manifest"
 cmake --build "$build" --target halvex >/dev/null

@@ -129,6 +129,7 @@ echo "   ended $(seconds_between "$close_time" "$(date +%s.%N)") s after the clo
 echo "-- fatal report on an X server without OpenGL"
 wineserver -k 2>/dev/null || true
 start_x_server display_noglx "${screen_w}x${screen_h}" -extension GLX || fail "no X server without GLX could be started"
+# shellcheck disable=SC2154 # display_noglx is set by start_x_server
 WINEPREFIX=$prefix_noglx DISPLAY=$display_noglx
 export WINEPREFIX DISPLAY
 start_halvex

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the Wine checks: a private virtual X server, a private Wine
 # prefix, halvex.exe started and stopped there, and screen probes. Everything
 # started here is stopped by id (the X servers by pid, the prefix's own
@@ -9,6 +10,7 @@
 #   DISPLAY  the X server, 1280x720x24 (or WxH given after the program);
 #            WINEPREFIX the prefix
 set -euo pipefail
+# shellcheck source=../x_server.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../x_server.sh"
 
 export WINEDEBUG=${WINEDEBUG:--all}
@@ -16,16 +18,11 @@ export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES="mscoree,mshtml="
 screen_w=1280 screen_h=720
 
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
-
 wine_cleanup() {
   if [ -n "${WINEPREFIX:-}" ]; then wineserver -k 2>/dev/null || true; fi
   if [ -n "${prefix_noglx:-}" ] && [ -d "$prefix_noglx" ]; then WINEPREFIX=$prefix_noglx wineserver -k 2>/dev/null || true; fi
   stop_x_servers
-  [ -n "${work:-}" ] && rm -rf "$work"
+  end_scratch
 }
 
 wine_setup() {
@@ -33,10 +30,9 @@ wine_setup() {
   if [ -n "${2:-}" ]; then IFS=x read -r screen_w screen_h <<<"$2"; fi
   [ -f "$exe" ] || fail "no program at $exe"
   command -v wine >/dev/null || fail "wine is not installed"
-  work=$(mktemp -d)
+  begin_scratch
   trap wine_cleanup EXIT
-  start_x_server DISPLAY "${screen_w}x${screen_h}" || fail "no X server could be started"
-  export DISPLAY
+  use_x_server "${screen_w}x${screen_h}"
   export WINEPREFIX="$work/prefix"
   wineboot -i >"$work/wineboot.log" 2>&1 || fail "wineboot: $(tail -n 5 "$work/wineboot.log")"
   wineserver -w
@@ -48,6 +44,7 @@ wine_setup() {
 # start_halvex: starts the program from another folder, so that the files it
 # writes beside itself show that it made its own folder the working one.
 # Sets app_pid and start_time; the exit status goes to $work/status.
+# shellcheck disable=SC2034 # start_time is the caller's
 start_halvex() {
   rm -f "$work/status"
   start_time=$(date +%s.%N)
@@ -62,6 +59,7 @@ start_halvex() {
 # wait_for_halvex: sets window (the X id) and mapped_time once the program's
 # window is mapped, puts the pointer over it and waits for its frames.
 frames_shown() { [ "$(identify -format '%k' "$work/$1.png")" -gt 1 ]; }
+# shellcheck disable=SC2034 # mapped_time is the caller's
 wait_for_halvex() {
   local status=0
   wait_for_window 60 --name '^2D Beam Simulation' || status=$?

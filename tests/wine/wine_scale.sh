@@ -14,7 +14,6 @@ source "$here/wine_env.sh"
 exe=${1:?usage: wine_scale.sh <halvex.exe>}
 wine_setup "$exe" 3840x2160
 stop_x_servers
-x_server_pids=()
 
 traced_scale() { grep -a '^scale:' "$work/stderr" | tail -1 | tr -d '\r'; }
 has_trace() { [ -n "$(traced_scale)" ]; }
@@ -24,8 +23,7 @@ in_blocks() {
   local lit mixed
   lit=$(convert "$work/frame.png" -crop 400x280+0+0 +repage -colorspace gray -threshold 30% \
     -format '%[fx:round(mean*w*h)]' info:)
-  mixed=$(convert "$work/frame.png" -crop 400x280+0+0 +repage \( +clone -sample 50% -sample 200% \) \
-    -compose difference -composite -colorspace gray -threshold 0 -format '%[fx:round(mean*w*h)]' info:)
+  mixed=$(unlike_blocks frame 400x280+0+0)
   seen="$lit lit pixels, $mixed unlike their 2x2 block"
   [ "$lit" -gt 1000 ] && [ "$mixed" -eq 0 ]
 }
@@ -36,8 +34,7 @@ run_case() {
   screen_w=${size%x*} screen_h=${size#*x}
   wineserver -k 2>/dev/null || true
   wineserver -w
-  start_x_server DISPLAY "$size" || fail "no X server could be started"
-  export DISPLAY
+  use_x_server "$size"
   wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1 ||
     fail "LogPixels could not be set"
   wine reg add 'HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts' /v LogPixels \
@@ -57,7 +54,6 @@ run_case() {
   wait "$app_pid" 2>/dev/null || true
   app_pid=
   stop_x_servers
-  x_server_pids=()
 }
 
 echo "-- scale"
