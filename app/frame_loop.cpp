@@ -294,7 +294,10 @@ static void finish_frame(frame_state& state, frame_result& result) {
     draw_luminosity_texts(&beam);
     const bool reset_pressed = beam.touch_screen && on_reset_button(mouse_x, mouse_y);
     draw_loss_and_reset(&beam, reset_pressed);
-    if (reset_pressed) press_reset_button(&beam);
+    if (reset_pressed) {
+        press_reset_button(&beam);
+        state.reset_touch_held = true;
+    }
     draw_luminosity_bar(&beam);
     // A beam that stands still makes no new collisions.
     if (moving) spawn_collisions(&beam.collision_products, collision_count(beam.luminosity));
@@ -306,8 +309,9 @@ static void finish_frame(frame_state& state, frame_result& result) {
     if (screenshot_requested()) save_screenshot("Halvex");
     capture_due_frame(state, result);
 
+    if (!mouse_buttons) state.reset_touch_held = false;
     state.previous_mouse_x = mouse_x;
-    state.previous_mouse_buttons = mouse_buttons;
+    state.previous_mouse_buttons = state.reset_touch_held ? 0 : mouse_buttons;
 
     present_frame();
     state.presented = true;

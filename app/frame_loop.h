@@ -41,6 +41,10 @@ struct frame_state {
     bool next_lattice_mode = false;
     // The pointer as the previous frame left it (the touch drag's reference).
     int previous_mouse_x = 0, previous_mouse_buttons = 0;
+    // The finger that touched Reset is still down. The program moved the
+    // pointer away from the button, so until the finger lifts its reports
+    // jump between the button and that place: a tap, not a drag.
+    bool reset_touch_held = false;
     // When the frame under way started, and again after a new beam's extra pump.
     double t0 = 0;
     // The frame is presented and waits for its time to pass before it ends

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -351,3 +352,43 @@ TEST_F(program, QEndsItToo) {
 }
 
 }  // namespace
+
+TEST_F(program, AFingerOnResetMakesANewBeamItDoesNotDragButAFingerElsewhereDrags) {
+    start("");
+    beam.touch_screen = 1;
+    run_through_frame(state, 2);
+    int bx = -1, by = -1;
+    for (int y = 0; y < screen_height && bx < 0; y++)
+        for (int x = 0; x < screen_width && bx < 0; x++)
+            if (on_reset_button(x, y)) bx = x, by = y;
+    ASSERT_GE(bx, 0) << "no Reset button on the touch screen";
+    const int cx = screen_width / 2, cy = screen_height / 2;
+    ASSERT_NE(bx, cx);
+
+    // The finger lands on Reset; while it is down the pointer is reported at
+    // the screen's centre, where the program moves it (a browser reports that
+    // move with the finger's buttons), then at the finger again, on and off
+    // the button, until it lifts. The tap makes a new beam; none of those
+    // reports is a drag. A finger that then lands elsewhere drags as before.
+    char keys[256];
+    std::snprintf(keys, sizeof keys,
+                  "1 mouse 10 10 0\n3 mouse %d %d 1\n5 mouse %d %d 1\n7 mouse %d %d 1\n9 mouse %d %d 1\n"
+                  "11 mouse %d %d 0\n13 mouse 40 200 1\n15 mouse 30 200 1\n",
+                  bx, by, cx, cy, bx, by, bx + 3, by + 40, bx + 3, by + 40);
+    script = parse_input_script(keys);
+    ASSERT_EQ(script.error, "");
+    input_use_script(script.events.data(), static_cast<uint32_t>(script.events.size()));
+    bool emptied = false;
+    while (input_tick() < 12) {
+        ASSERT_FALSE(run_frame());
+        emptied = emptied || beam.count == 0;
+        EXPECT_EQ(beam.quad_strength, 0.0) << "a drag after the tap on Reset, at tick " << input_tick();
+    }
+    EXPECT_TRUE(emptied);
+    double dragged = 0;
+    while (input_tick() < 18) {
+        ASSERT_FALSE(run_frame());
+        dragged += beam.quad_strength;
+    }
+    EXPECT_DOUBLE_EQ(dragged, 10.0 / (screen_width / 250));
+}
