@@ -314,20 +314,20 @@ def touch(url):
         # without any Reset.
         after = reset_pressed(g, lambda: driver.execute_cdp_cmd(
             "Input.dispatchMouseEvent", {"type": "mouseMoved", "x": 1070, "y": 158}))
-        sx, sy, n = after["spread"]
-        assert after["loss"] == 0, "the beam loss readout is still there after Reset: %r" % after
-        assert after["red"] > 20, "the Reset label is not its own red after Reset: %r" % after
-        assert n >= 50 and 1 / 1.25 < sx / sy < 1.25, "no round beam after Reset: %r" % after
-        # A tap on it as a finger makes it: the button pressed, the pointer
-        # off it in the next frame with a beam there. (With the finger still
-        # down, the pointer's move to the centre is a drag, which the
-        # quadrupole applies to the reset beam in that frame.)
+        def new_beam(after, how):
+            sx, sy, n = after["spread"]
+            assert after["loss"] == 0, "the beam loss readout is still there after %s: %r" % (how, after)
+            assert after["red"] > 20, "the Reset label is not its own red after %s: %r" % (how, after)
+            assert n >= 50 and 1 / 1.25 < sx / sy < 1.25, "no round beam after %s: %r" % (how, after)
+        new_beam(after, "the pointer on Reset")
+        # A tap on it as a finger does the same: the finger is still down when
+        # the program moves the pointer off the button, and neither that move
+        # nor the finger's own reports until it lifts are a drag on the new beam.
         def tap():
             for kind, points in (("touchStart", [{"x": 1070, "y": 158}]), ("touchEnd", [])):
                 driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": kind, "touchPoints": points})
                 g.wait_frames(2)
-        tapped = reset_pressed(g, tap)
-        assert tapped["red"] > 20 and tapped["spread"][2] >= 50, "after a tap on Reset: %r" % tapped
+        new_beam(reset_pressed(g, tap), "a tap on Reset")
         print("touch: Reset button shown; a sideways drag squeezed the beam (ratio %.1f), the loss readout in its "
               "frame %d of %d; Reset brought a new beam, a tap on it pressed it" % (most, at - first, last - first))
         no_console_errors(driver, "the touch screen run")
