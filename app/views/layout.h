@@ -94,17 +94,18 @@ struct screen_layout {
     bool compact;
     // The page around the program shows the caption, the goal and the key
     // list (a browser on a phone or a tablet): the compact placement leaves
-    // them out, puts the column at the top right and gives the pipe the rest,
-    // and the phase-space graphs a place of their own beside it.
+    // them out and packs the other texts into a band over the pipe or beside
+    // it, whichever leaves the larger pipe, which fills the rest; the
+    // phase-space graphs take places of their own clear of the band, and the
+    // pipe shrinks to clear them while they show. The page is told how thick
+    // the band is at each length, to shape the game box by.
     bool page_texts;
     // Where each piece starts, and the box it covers there (its extent, and
-    // for the right-hand column's texts moved in to end at the screen's edge).
+    // for the right-hand column's texts moved in to end at the screen's edge
+    // where they are wider than the room right of their place).
     text_place at[piece_count];
     layout_box box[piece_count];
     char goal_text[layout_text_size];  // the goal, wrapped where the screen needs it
-    // The right-hand column's texts start at right_x, or end at the screen's
-    // edge where they are wider than the room left there.
-    float right_x;
     // The phase-space graphs: each draws its axes through the middle of its
     // box and its points inside it. The ring map is drawn within ring, around
     // ring_anchor.
