@@ -198,29 +198,31 @@
 
   // The box inside gw x gh CSS px with the largest pipe beside or under the
   // band, as the program places them (over the pipe, its height at the box's
-  // width; beside it, its width at the box's height), and that pipe's side.
-  // Of boxes with the same pipe the smallest, which the pipe and the band
-  // fill: the band over a square or beside one where the room allows.
+  // width; beside it, its width at the box's height), and that pipe's side:
+  // the largest of a box the band and the pipe fill (the band over a square
+  // or beside one), else, where the room holds none, the largest of any.
   function bandShape(gw, gh) {
     const t = texel(gh), ratio = window.devicePixelRatio || 1;
     const W = Math.floor(Math.round(gw * ratio) / (t * ratio)), H = Math.floor(Math.round(gh * ratio) / (t * ratio));
-    let best = {w: W, h: H, side: 0};
+    let best = {w: W, h: H, side: 0, filled: false};
     for (const over of [true, false]) {
       const [length, thick] = over ? [W, H] : [H, W];
-      for (let along = length; along > best.side; along--) {
+      for (let along = length; along > 0; along--) {
         const depth = depthAt(over ? textBand.over : textBand.beside, along);
-        const side = Math.min(along, thick - depth), across = Math.min(thick, depth + along);
-        if (side >= best.side && side > 0)
-          best = over ? {w: along, h: across, side: side} : {w: across, h: along, side: side};
+        const side = Math.min(along, thick - depth), across = Math.min(thick, depth + along), filled = side === along;
+        if (side <= 0 || (best.filled && !filled) || (best.filled === filled && side < best.side)) continue;
+        best = over ? {w: along, h: across, side: side, filled: filled}
+          : {w: across, h: along, side: side, filled: filled};
       }
     }
-    return {w: best.w * t, h: best.h * t, pipe: best.side * t};
+    return {w: best.w * t, h: best.h * t, pipe: best.side * t, filled: best.filled};
   }
 
   // The band's box with the cells beside it (columns of them) and under it
   // (rows as wide as the room beside the columns) and the lines under it:
-  // of those, the one with the largest pipe. room: the width beside the
-  // columns, in which the box stands in the middle.
+  // of those, the one with the largest pipe, a box it fills first (where
+  // the cells leave room for none, the tallest box). room: the width beside
+  // the columns, in which the box stands in the middle.
   function planAroundBand(w, h, cells, textHeight) {
     let best = null;
     for (let columns = 0; columns <= cellsIn(w) && columnsWidth(columns) < w; columns++) {
@@ -230,10 +232,11 @@
       const gh = h - text - (rows ? rows * PITCH - GAP + 2 * EDGE : 0);
       if (gh <= 0) continue;
       const shape = bandShape(room, gh);
-      if (!best || shape.pipe > best.pipe)
-        best = {w: shape.w, h: shape.h, pipe: shape.pipe, columns: columns, text: text, room: room};
+      if (!best || shape.filled > best.filled || (shape.filled === best.filled && shape.pipe > best.pipe))
+        best = {w: shape.w, h: shape.h, pipe: shape.pipe, filled: shape.filled, columns: columns, text: text,
+          room: room};
     }
-    return best || {w: w, h: h, columns: 0, text: 0, room: w};
+    return best || planLayout(w, h, cells, textHeight, Infinity);
   }
 
   // The visitor's controls on a touch screen: a band across the stage's foot,

@@ -578,7 +578,7 @@ void tell_page_band_steps(const screen_layout& L) {
     tell_page_band(table.over, table.beside);
 }
 
-void compact_layout(screen_layout* L, int width, int height) {
+void compact_layout(screen_layout* L, int width, int height, bool band = true) {
     const float W = static_cast<float>(width), H = static_cast<float>(height);
     L->crowded = false;
     box_list boxes;
@@ -639,8 +639,8 @@ void compact_layout(screen_layout* L, int width, int height) {
     L->at[piece_caption] = {0, 0};
     L->at[piece_goal] = {0, goal_top};
     // Where the page shows the caption and the goal, the other texts go in a
-    // band of their own beside or over the pipe.
-    const box pipe_room = L->page_texts ? band_layout(L, extent, width, height, &boxes) : box{0, 0, 0, 0};
+    // band of their own beside or over the pipe (unless told not to try it).
+    const box pipe_room = L->page_texts && band ? band_layout(L, extent, width, height, &boxes) : box{0, 0, 0, 0};
     if (empty(pipe_room)) {
         if (!L->page_texts) {
             add_text_boxes(&boxes, caption, 0, 0, game_caption_text);
@@ -790,13 +790,15 @@ void compact_layout(screen_layout* L, int width, int height) {
     compact_help(&L->help, width, height);
 }
 
+bool for_page = false;
+
 // The layout of a width x height screen with the loaded fonts.
 void make_layout(screen_layout* out, int width, int height, const bool (&shown)[piece_count]) {
     out->width = width;
     out->height = height;
     std::copy(shown, shown + piece_count, out->shown);
     std::fill(out->left_out, out->left_out + piece_count, false);
-    out->page_texts = page_shows_texts();
+    out->page_texts = for_page || page_shows_texts();
     fixed_layout(out, width, height);
     out->compact = out->page_texts || !fixed_fits(*out, width, height);
     if (out->page_texts) tell_page_band_steps(*out);
@@ -821,6 +823,13 @@ void make_layout(screen_layout* out, int width, int height, const bool (&shown)[
             compact_layout(out, width, height);
         }
     }
+    // On a box too small for the band and a pipe that fills the rest, the
+    // column at the top right where it leaves the larger pipe.
+    if (out->page_texts) {
+        screen_layout column = *out;
+        compact_layout(&column, width, height, false);
+        if (column.beam_radius > out->beam_radius) *out = column;
+    }
     // The help page is a screen of its own, by the same rule: its fixed page
     // wherever that holds the key list.
     if (fixed_help_fits(width, height)) fixed_help(&out->help);
@@ -833,13 +842,18 @@ bool shown_at_times[piece_count];
 
 void layout_show(layout_piece piece, bool shown) { shown_at_times[piece] = shown; }
 
+void layout_for_page(bool page) { for_page = page; }
+
 const screen_layout& current_layout() {
     static screen_layout layout;
+    static bool made_for_page = false;
     bool shown[piece_count];
     for (int p = 0; p < piece_count; p++) shown[p] = !piece_rules[p].at_times || shown_at_times[p];
     if (layout.width != screen_width || layout.height != screen_height ||
-        !std::equal(shown, shown + piece_count, layout.shown))
+        !std::equal(shown, shown + piece_count, layout.shown) || made_for_page != for_page) {
         make_layout(&layout, screen_width, screen_height, shown);
+        made_for_page = for_page;
+    }
     return layout;
 }
 

@@ -132,6 +132,11 @@ void layout_show(layout_piece piece, bool shown);
 // not left out.
 bool has_place(layout_piece piece);
 
+// Lays the screen out as for the page that shows the caption, the goal and
+// the key list, whatever the platform says (the layout's tests of the page's
+// boxes); false gives the choice back to the platform.
+void layout_for_page(bool page);
+
 // The vertical distance between the two mode labels when both are shown.
 constexpr float mode_label_step = 10;
 
