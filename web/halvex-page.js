@@ -241,7 +241,8 @@
 
   // The visitor's controls on a touch screen: a band across the stage's foot,
   // in as few rows as keep each control at least VISITOR_SIZE CSS px and wide
-  // enough for its label on one line, the rows as even as they can be; each
+  // enough for its label on one line, the rows as even as they can be (or
+  // each as full as it can be, where that takes fewer rows); each
   // row's spare width shared out evenly. Returns the band's height and each
   // control's box in it.
   const VISITOR_SIZE = 56, LABEL_PADDING = 2;
@@ -261,8 +262,17 @@
       return rows;
     };
     const fits = ([from, to]) => least.slice(from, to).reduce((a, v) => a + v, 0) + (to - from - 1) * GAP <= room;
+    // Each row as full as it can be, in order: fewer rows where the even ones
+    // do not fit (long labels on a narrow phone).
+    const filled = [];
+    for (let i = 0; i < buttons.length; i++) {
+      const last = filled[filled.length - 1];
+      if (last && fits([last[0], i + 1])) last[1] = i + 1;
+      else filled.push([i, i + 1]);
+    }
     let rows = rowsOf(1);
-    for (let count = 1; count <= buttons.length && !rows.every(fits); count++) rows = rowsOf(count);
+    for (let count = 1; count <= buttons.length && !rows.every(fits); count++)
+      rows = filled.length <= count && !rowsOf(count).every(fits) ? filled : rowsOf(count);
     const boxes = [];
     rows.forEach(([from, to], row) => {
       const widths = least.slice(from, to), spare = Math.max(0, room - (to - from - 1) * GAP -

@@ -436,9 +436,10 @@ bool empty(const box& b) { return b.x1 <= b.x0 || b.y1 <= b.y0; }
 
 // ---- the band of the game's texts, where the page shows the others ---------
 
-// The texts of the band beside or over the pipe, in the order they are packed.
-constexpr layout_piece band_pieces[] = {piece_figures,    piece_readouts, piece_mode_labels, piece_reset,
-                                        piece_bend_label, piece_lattice,  piece_hint};
+// The texts of the band beside or over the pipe, in the order they are
+// packed; the help hint keeps its corner.
+constexpr layout_piece band_pieces[] = {piece_figures,    piece_readouts, piece_mode_labels,
+                                        piece_reset,      piece_bend_label, piece_lattice};
 
 // The band's texts packed into a band `length` long (across the screen for a
 // band over the pipe, down it for one beside it), its depth the other way
@@ -640,8 +641,14 @@ void compact_layout(screen_layout* L, int width, int height, bool band = true) {
     L->at[piece_goal] = {0, goal_top};
     // Where the page shows the caption and the goal, the other texts go in a
     // band of their own beside or over the pipe (unless told not to try it).
+    auto place_hint = [&] {
+        L->at[piece_hint] = {0, H - static_cast<float>(big.line_height)};
+        boxes.add(0, L->at[piece_hint].y, hint_width, H);
+    };
     const box pipe_room = L->page_texts && band ? band_layout(L, extent, width, height, &boxes) : box{0, 0, 0, 0};
-    if (empty(pipe_room)) {
+    if (!empty(pipe_room)) {
+        place_hint();
+    } else {
         if (!L->page_texts) {
             add_text_boxes(&boxes, caption, 0, 0, game_caption_text);
             add_text_boxes(&boxes, caption, 0, goal_top, L->goal_text);
@@ -661,8 +668,7 @@ void compact_layout(screen_layout* L, int width, int height, bool band = true) {
         }
 
         // The hint in the bottom left corner, whole.
-        L->at[piece_hint] = {0, H - static_cast<float>(big.line_height)};
-        boxes.add(0, L->at[piece_hint].y, hint_width, H);
+        place_hint();
 
         // The lattice texts end the column; where they would run off the screen's
         // foot (a phone's box under the page's own texts) they take the free
@@ -701,7 +707,8 @@ void compact_layout(screen_layout* L, int width, int height, bool band = true) {
 
     // Where the page shows the texts the pipe fills the room the band leaves,
     // up to the screen's short side with a margin of 2 % of it on each side,
-    // unless a piece placed before the beam is in the way.
+    // unless the hint in its corner or a piece placed before the beam is in
+    // the way.
     const int page_radius = static_cast<int>(0.48f * std::min(W, H));
     bool in_room = !empty(pipe_room);
     if (in_room) {

@@ -167,10 +167,14 @@ def key_list_words():
 
 
 def whole_pipe(driver, name):
-    """TEXT_IN_PIPE of a frame of the canvas's size in which the rim is found whole."""
+    """TEXT_IN_PIPE of a frame of the canvas's size in which the rim is found
+    whole, on a new beam (in free space the beam spreads out over the rim as
+    time goes on)."""
     g = wt.Game(driver)
     g.js(wt.DEVICE_PROBES)
     g.js("__halvex.keep = 1")
+    ws.key(driver, "keyDown", "Space", " ", 0x20)
+    ws.key(driver, "keyUp", "Space", " ", 0x20)
 
     def pipe():
         p = g.js("return __probe.latest() && __probe.latest().w === Module.canvas.width && "
