@@ -438,19 +438,19 @@ bool empty(const box& b) { return b.x1 <= b.x0 || b.y1 <= b.y0; }
 
 // The texts of the band beside or over the pipe, in the order they are
 // packed; the help hint keeps its corner.
-constexpr layout_piece band_pieces[] = {piece_figures,    piece_readouts, piece_mode_labels,
-                                        piece_reset,      piece_bend_label, piece_lattice};
+constexpr layout_piece band_pieces[] = {piece_figures, piece_readouts,   piece_mode_labels,
+                                        piece_reset,   piece_bend_label, piece_lattice};
 
 // The band's texts packed into a band `length` long (across the screen for a
 // band over the pipe, down it for one beside it), its depth the other way
 // unbounded: each text at the free place, a gap from every other, whose foot
 // is nearest the band's start, and of those the one nearest its anchor: the
-// figures at the band's start, the others at its start too
-// or at its far end (beside the figures where there is room), whichever
-// leaves the band thinner. Depth: how thick the band is, with a gap before
-// the pipe; none holds (infinite) where a text is longer than the band. The
-// texts keep band_edge from the screen's edges, room for the figures' raised
-// powers of ten.
+// figures at the band's start, the others at its start too or at its far end
+// (beside the figures where there is room), whichever leaves the band
+// thinner. Depth: how thick the band is, with a gap before the pipe; none
+// holds (infinite) where a text is longer than the band. The texts keep
+// band_edge from the screen's edges, room for the figures' raised powers of
+// ten.
 constexpr float band_edge = 4;
 struct band_packing {
     float depth;
@@ -712,11 +712,13 @@ void compact_layout(screen_layout* L, int width, int height, bool band = true) {
     const int page_radius = static_cast<int>(0.48f * std::min(W, H));
     bool in_room = !empty(pipe_room);
     if (in_room) {
-        const float cx = std::floor((pipe_room.x0 + pipe_room.x1) / 2), cy = std::floor((pipe_room.y0 + pipe_room.y1) / 2);
+        const float cx = std::floor((pipe_room.x0 + pipe_room.x1) / 2);
+        const float cy = std::floor((pipe_room.y0 + pipe_room.y1) / 2);
         const float r = std::min({static_cast<float>(page_radius), cx - pipe_room.x0 - 2, pipe_room.x1 - cx - 2,
                                   cy - pipe_room.y0 - 2, pipe_room.y1 - cy - 2});
         for (int k = 0; k < boxes.count; k++) in_room = in_room && distance_to(boxes.items[k], cx, cy) >= r + 1;
-        L->beam_x = static_cast<int>(cx), L->beam_y = static_cast<int>(cy), L->beam_radius = std::max(1, static_cast<int>(r));
+        L->beam_x = static_cast<int>(cx), L->beam_y = static_cast<int>(cy);
+        L->beam_radius = std::max(1, static_cast<int>(r));
     }
     if (!in_room) {
         clear_disc(boxes, width, height, H, -1, &L->beam_x, &L->beam_y, &L->beam_radius);
