@@ -13,7 +13,10 @@
 // measurement panel with a recording under way, alone and with all the rest),
 // from the pixels each piece of that screen lights: no two pieces light the
 // same pixel, no text lights one inside the pipe's disc, none lies off the
-// screen; and the help page is whole.
+// screen; and the help page is whole. The game boxes of the page that shows
+// the caption, the goal and the key list itself are laid out as for that
+// page: there the pipe fills the short side of a box shaped for the band of
+// texts, and the phase-space graphs keep off the panel's pipe.
 #include <gtest/gtest.h>
 
 #include <algorithm>
