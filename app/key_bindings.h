@@ -12,8 +12,8 @@
 // clang-format off
 inline constexpr key_description key_bindings[] = {
     // magnets and slow motion, while held
-    {'2', "2 left", "Left steering dipole", key_use::held},
-    {'3', "3 right", "Right steering dipole", key_use::held},
+    {'2', "2 steer left", "Left steering dipole", key_use::held},
+    {'3', "3 steer right", "Right steering dipole", key_use::held},
     {'4', "4 focus", "Focussing quadrupole", key_use::held},
     {'5', "5 defocus", "Defocussing quadrupole", key_use::held},
     {'6', "6 sext +", "Sextupoles, one way", key_use::held},
@@ -31,7 +31,7 @@ inline constexpr key_description key_bindings[] = {
     {'K', "K K-V", "Create matched K-V beam", key_use::press},
     {'W', "W water\302\255bag", "Create matched Waterbag beam", key_use::press},
     {'G', "G Gauss", "Create matched Gaussian beam", key_use::press},
-    {vk::space, "Space reset", "Reset the beam", key_use::press},
+    {vk::space, "Space new beam", "Reset the beam", key_use::press},
     {'D', "D \xce\x94p", "Toggle momentum spread", key_use::press},
     {'F', "F FODO", "Toggle FODO cell with matched beam", key_use::press},
     {'I', "I ring", "Toggle ORVEL lattice with matched beam", key_use::press},

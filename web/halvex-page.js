@@ -181,9 +181,70 @@
     return {w: w, h: h, columns: 0, text: 0};
   }
 
+  // Where the page shows the game's texts, the program packs the rest of them
+  // into a band over the pipe or beside it, and says how thick that band is
+  // at each length (onBand: over, its height by the box's width; beside, its
+  // width by the box's height; in the program's pixels, as steps). The box
+  // is shaped for the band and the largest pipe it leaves: the pipe then
+  // fills the box's short side. Until the program has said, any box.
+  let textBand = null;
+  const depthAt = (steps, length) => steps.reduce((depth, [from, d]) => (from <= length ? d : depth), Infinity);
+  // CSS px to one of the program's pixels in a box of that CSS height: its
+  // scale (the smallest whole number of device pixels at least the pixel
+  // ratio and at least floor(height / 1080) CSS px) over the ratio.
+  const whole = (x) => Math.ceil(x - 1e-3);
+  const texel = (height) => {
+    const ratio = window.devicePixelRatio || 1;
+    return Math.max(whole(ratio), whole(Math.floor(height / 1080 + 1e-9) * ratio)) / ratio;
+  };
+
+  // The box inside gw x gh CSS px with the largest pipe beside or under the
+  // band, as the program places them (over the pipe, its height at the box's
+  // width; beside it, its width at the box's height), and that pipe's side:
+  // the largest of a box the band and the pipe fill (the band over a square
+  // or beside one), else, where the room holds none, the largest of any.
+  function bandShape(gw, gh) {
+    const t = texel(gh), ratio = window.devicePixelRatio || 1;
+    const W = Math.floor(Math.round(gw * ratio) / (t * ratio)), H = Math.floor(Math.round(gh * ratio) / (t * ratio));
+    let best = {w: W, h: H, side: 0, filled: false};
+    for (const over of [true, false]) {
+      const [length, thick] = over ? [W, H] : [H, W];
+      for (let along = length; along > 0; along--) {
+        const depth = depthAt(over ? textBand.over : textBand.beside, along);
+        const side = Math.min(along, thick - depth), across = Math.min(thick, depth + along), filled = side === along;
+        if (side <= 0 || (best.filled && !filled) || (best.filled === filled && side < best.side)) continue;
+        best = over ? {w: along, h: across, side: side, filled: filled}
+          : {w: across, h: along, side: side, filled: filled};
+      }
+    }
+    return {w: best.w * t, h: best.h * t, pipe: best.side * t, filled: best.filled};
+  }
+
+  // The band's box with the cells beside it (columns of them) and under it
+  // (rows as wide as the room beside the columns) and the lines under it:
+  // of those, the one with the largest pipe, a box it fills first (where
+  // the cells leave room for none, the tallest box). room: the width beside
+  // the columns, in which the box stands in the middle.
+  function planAroundBand(w, h, cells, textHeight) {
+    let best = null;
+    for (let columns = 0; columns <= cellsIn(w) && columnsWidth(columns) < w; columns++) {
+      const room = w - columnsWidth(columns), text = textHeight(room), under = cells - columns * cellsIn(h);
+      if (under > 0 && !cellsIn(room)) continue;
+      const rows = under > 0 ? Math.ceil(under / cellsIn(room)) : 0;
+      const gh = h - text - (rows ? rows * PITCH - GAP + 2 * EDGE : 0);
+      if (gh <= 0) continue;
+      const shape = bandShape(room, gh);
+      if (!best || shape.filled > best.filled || (shape.filled === best.filled && shape.pipe > best.pipe))
+        best = {w: shape.w, h: shape.h, pipe: shape.pipe, filled: shape.filled, columns: columns, text: text,
+          room: room};
+    }
+    return best || planLayout(w, h, cells, textHeight, Infinity);
+  }
+
   // The visitor's controls on a touch screen: a band across the stage's foot,
   // in as few rows as keep each control at least VISITOR_SIZE CSS px and wide
-  // enough for its label on one line, the rows as even as they can be; each
+  // enough for its label on one line, the rows as even as they can be (or
+  // each as full as it can be, where that takes fewer rows); each
   // row's spare width shared out evenly. Returns the band's height and each
   // control's box in it.
   const VISITOR_SIZE = 56, LABEL_PADDING = 2;
@@ -203,8 +264,17 @@
       return rows;
     };
     const fits = ([from, to]) => least.slice(from, to).reduce((a, v) => a + v, 0) + (to - from - 1) * GAP <= room;
+    // Each row as full as it can be, in order: fewer rows where the even ones
+    // do not fit (long labels on a narrow phone).
+    const filled = [];
+    for (let i = 0; i < buttons.length; i++) {
+      const last = filled[filled.length - 1];
+      if (last && fits([last[0], i + 1])) last[1] = i + 1;
+      else filled.push([i, i + 1]);
+    }
     let rows = rowsOf(1);
-    for (let count = 1; count <= buttons.length && !rows.every(fits); count++) rows = rowsOf(count);
+    for (let count = 1; count <= buttons.length && !rows.every(fits); count++)
+      rows = filled.length <= count && !rowsOf(count).every(fits) ? filled : rowsOf(count);
     const boxes = [];
     rows.forEach(([from, to], row) => {
       const widths = least.slice(from, to), spare = Math.max(0, room - (to - from - 1) * GAP -
@@ -284,14 +354,14 @@
     };
     // The pipe can be no wider than the box's shorter side: an upright
     // device is asked to turn sideways only where that side would be longer.
-    const shorter = (b) => Math.min(b.w, b.h);
-    // Where the page shows the texts, an upright box may be as tall as it
-    // likes: the readouts go over the pipe, which takes the whole width.
+    const shorter = (b) => (b.pipe === undefined ? Math.min(b.w, b.h) : b.pipe);
+    // Where the page shows the texts, the box is shaped round the band and
+    // the pipe; until the program has measured the band an upright box may
+    // be as tall as it likes.
     const tallest = pageTexts ? Infinity : 4 / 3;
-    const plan = (across, down) => {
-      const a = area(across, down);
-      return planLayout(a.w, a.h, cells.length, lines(false), tallest);
-    };
+    const planIn = (a, textHeight) => (pageTexts && textBand ? planAroundBand(a.w, a.h, cells.length, textHeight)
+      : planLayout(a.w, a.h, cells.length, textHeight, tallest));
+    const plan = (across, down) => planIn(area(across, down), lines(false));
     const turn = w < h && shorter(plan(h, w)) > shorter(plan(w, h));
     const a = area(w, h);
     if (a.text) {
@@ -304,24 +374,25 @@
         top += element.offsetHeight && element.offsetHeight + 4;
       }
     }
-    const box = planLayout(a.w, a.h, cells.length, lines(turn), tallest);
+    const box = planIn(a, lines(turn));
+    const room = box.room || box.w;
     ui.turn.hidden = !turn;
-    place(ui.game, a.x, a.y, box.w, box.h);
+    place(ui.game, a.x + Math.floor((room - box.w) / 2), a.y, box.w, box.h);
     let y = a.y + box.h + 2;
     for (const line of showing()) {
       if (said.includes(line)) {
-        line.style.left = a.x + box.w / 2 + 'px';
+        line.style.left = a.x + room / 2 + 'px';
         line.style.top = y + 'px';
       } else {
-        place(line, a.x, y, box.w);
+        place(line, a.x, y, room);
       }
-      y += size(line, box.w);
+      y += size(line, room);
     }
-    const right = cellsIn(a.h), below = cellsIn(box.w);
+    const right = cellsIn(a.h), below = cellsIn(room);
     cells.forEach((b, i) => {
       const beside = i < box.columns * right;
       const k = beside ? i : i - box.columns * right, across = beside ? box.columns : below;
-      const x = a.x + (beside ? box.w : 0) + EDGE + (k % across) * PITCH;
+      const x = a.x + (beside ? room : 0) + EDGE + (k % across) * PITCH;
       place(b, x, a.y + (beside ? 0 : box.h + box.text) + EDGE + Math.floor(k / across) * PITCH, PITCH - GAP,
         PITCH - GAP);
     });
@@ -513,8 +584,14 @@
     window.addEventListener('keydown', (e) => {
       if (['Digit4', 'Digit5', 'ArrowLeft', 'ArrowRight'].includes(e.code)) first();
     });
+    // A drag, not the game box moving under a still finger as the page
+    // makes room (the drag hint going at the first touch).
+    let down = null;
+    ui.canvas.addEventListener('pointerdown', (e) => {
+      down = [e.clientX, e.clientY];
+    });
     ui.canvas.addEventListener('pointermove', (e) => {
-      if (e.buttons) first();
+      if (e.buttons && down && (e.clientX !== down[0] || e.clientY !== down[1])) first();
     });
   }
 
@@ -704,6 +781,10 @@
       onTables: (tables) => {
         graphicsSteps = tables.graphicsSteps;
         buildControls(tables);
+      },
+      onBand: (band) => {
+        textBand = band;
+        layout();
       },
       onPictureSaved: pictureSaved,
       onFileOffered: recordingOffered,

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "app/recording.h"
 #include "app/transport.h"
@@ -387,7 +388,6 @@ void fixed_layout(screen_layout* L, int width, int height) {
         L->box[p] = piece_box(p, L->at[p], piece_rules[p].extent(), width);
     }
     std::snprintf(L->goal_text, layout_text_size, "%s", game_goal_text);
-    L->right_x = static_cast<float>(3 * width / 4);
     L->graph[0] = {0, static_cast<float>(height / 2), static_cast<float>(width / 3), static_cast<float>(height)};
     L->graph[1] = {static_cast<float>(2 * width / 3), static_cast<float>(height / 2), static_cast<float>(width),
                    static_cast<float>(height)};
@@ -438,7 +438,152 @@ box free_box_near(const box_list& boxes, int width, int height, float x, float y
 
 bool empty(const box& b) { return b.x1 <= b.x0 || b.y1 <= b.y0; }
 
-void compact_layout(screen_layout* L, int width, int height) {
+// ---- the band of the game's texts, where the page shows the others ---------
+
+// The texts of the band beside or over the pipe, in the order they are
+// packed; the help hint keeps its corner.
+constexpr layout_piece band_pieces[] = {piece_figures, piece_readouts,   piece_mode_labels,
+                                        piece_reset,   piece_bend_label, piece_lattice};
+
+// The band's texts packed into a band `length` long (across the screen for a
+// band over the pipe, down it for one beside it), its depth the other way
+// unbounded: each text at the free place, a gap from every other, whose foot
+// is nearest the band's start, and of those the one nearest its anchor: the
+// figures at the band's start, the others at its start too or at its far end
+// (beside the figures where there is room), whichever leaves the band
+// thinner. Depth: how thick the band is, with a gap before the pipe; none
+// holds (infinite) where a text is longer than the band. The texts keep
+// band_edge from the screen's edges, room for the figures' raised powers of
+// ten.
+constexpr float band_edge = 4;
+struct band_packing {
+    float depth;
+    box at[piece_count];  // along and across the band: x and y over the pipe, y and x beside it
+};
+band_packing pack_band(const screen_layout& L, const text_extent* extent, bool over, float length) {
+    band_packing best{INFINITY, {}};
+    for (bool far_end : {false, true}) {
+        band_packing packing{0, {}};
+        box placed[piece_count];
+        int n = 0;
+        for (layout_piece p : band_pieces) {
+            if (!piece_shown(L, p)) continue;
+            const float along = over ? extent[p].width : extent[p].height;
+            const float across = over ? extent[p].height : extent[p].width;
+            if (along > length - 2 * band_edge) {
+                packing.depth = INFINITY;
+                break;
+            }
+            const float last = length - band_edge - along;
+            const float anchor = far_end && p != piece_figures ? last : band_edge;
+            float us[2 * piece_count + 3] = {anchor, band_edge, last}, vs[2 * piece_count + 1] = {band_edge};
+            int nu = 3, nv = 1;
+            for (int k = 0; k < n; k++) {
+                us[nu++] = placed[k].x1 + gap, us[nu++] = placed[k].x0 - gap - along;
+                vs[nv++] = placed[k].y1 + gap, vs[nv++] = placed[k].y0 - gap - across;
+            }
+            box chosen{0, 0, 0, 0};
+            float nearest = INFINITY;
+            for (int i = 0; i < nu; i++)
+                for (int j = 0; j < nv; j++) {
+                    const box c{us[i], vs[j], us[i] + along, vs[j] + across};
+                    // The band kept thin first: the lowest foot, then the nearest the anchor.
+                    const float distance = c.y1 * 8192 + std::fabs(c.x0 - anchor);
+                    if (c.x0 < band_edge || c.x0 > last || c.y0 < band_edge || distance >= nearest) continue;
+                    bool free = true;
+                    for (int k = 0; k < n && free; k++)
+                        free = !overlaps({c.x0 - gap, c.y0 - gap, c.x1 + gap, c.y1 + gap}, placed[k]);
+                    if (free) chosen = c, nearest = distance;
+                }
+            placed[n++] = chosen;
+            packing.at[p] = chosen;
+            packing.depth = std::max(packing.depth, chosen.y1 + gap);
+        }
+        if (packing.depth < best.depth) best = packing;
+    }
+    return best;
+}
+
+// The band's depth at every length it may be given, as steps from the
+// shortest that holds it, each as thin as the band can be at that length or
+// any shorter one: over the pipe its height by the screen's width, beside it
+// its width by the height. Made once for the pieces shown (the Reset label
+// comes and goes); the layout and the page both shape the band by them.
+struct band_table {
+    bool made = false, reset = false;
+    std::vector<band_step> over, beside;
+};
+const band_table& band_steps(const screen_layout& L, const text_extent* extent) {
+    static band_table table;
+    if (table.made && table.reset == piece_shown(L, piece_reset)) return table;
+    table.made = true;
+    table.reset = piece_shown(L, piece_reset);
+    for (bool over : {true, false}) {
+        float thinnest = 0;
+        for (layout_piece p : band_pieces)
+            if (piece_shown(L, p))
+                thinnest = std::max(thinnest, (over ? extent[p].height : extent[p].width) + band_edge + gap);
+        std::vector<band_step>& steps = over ? table.over : table.beside;
+        steps.clear();
+        float last = INFINITY;
+        for (int length = 1; length <= 4096 && last > thinnest; length++) {
+            const float depth = pack_band(L, extent, over, static_cast<float>(length)).depth;
+            if (depth < last) steps.push_back({length, static_cast<int>(std::ceil(depth))});
+            last = std::min(last, depth);
+        }
+    }
+    return table;
+}
+
+// The step for a band of at most this length: the longest that is no longer.
+const band_step* step_within(const std::vector<band_step>& steps, float length) {
+    const band_step* within = nullptr;
+    for (const band_step& s : steps)
+        if (static_cast<float>(s.length) <= length) within = &s;
+    return within;
+}
+
+// The band over the pipe at the screen's top (in its middle where it is
+// shorter than the width), or beside it at the right (where the luminosity
+// bar stands), whichever leaves the larger pipe; the band's texts placed in
+// it and their boxes added. Returns the room left for the pipe; nothing is
+// placed, and the room is empty, where a band would leave too little of it.
+box band_layout(screen_layout* L, const text_extent* extent, int width, int height, box_list* boxes) {
+    const float W = static_cast<float>(width), H = static_cast<float>(height);
+    const band_table& table = band_steps(*L, extent);
+    const band_step *over = step_within(table.over, W), *beside = step_within(table.beside, H);
+    const float over_pipe = over ? std::min(W, H - static_cast<float>(over->depth)) : -1;
+    const float beside_pipe = beside ? std::min(H, W - static_cast<float>(beside->depth)) : -1;
+    const bool is_over = over && (!beside || over_pipe >= beside_pipe);
+    // A band that leaves the pipe less than a quarter of the short side is no help.
+    if (std::max(over_pipe, beside_pipe) < std::min(W, H) / 4) return box{0, 0, 0, 0};
+    const band_step& step = is_over ? *over : *beside;
+    const band_packing band = pack_band(*L, extent, is_over, static_cast<float>(step.length));
+    const float depth = static_cast<float>(step.depth);
+    const float shift = std::floor((W - static_cast<float>(step.length)) / 2);
+    for (layout_piece p : band_pieces) {
+        if (!piece_shown(*L, p)) continue;
+        const box& b = band.at[p];
+        L->at[p] = is_over ? text_place{shift + b.x0, b.y0}
+                           : text_place{W - depth + gap + b.y0 - band_edge, b.x0};
+        const box placed = piece_box(p, L->at[p], extent[p], width);
+        boxes->add(placed.x0, placed.y0, placed.x1, placed.y1);
+    }
+    return is_over ? box{0, std::min(H, depth), W, H} : box{0, 0, std::max(0.0f, W - depth), H};
+}
+
+// Tells the page the band's steps when they change.
+void tell_page_band_steps(const screen_layout& L) {
+    text_extent extent[piece_count];
+    for (int p = 0; p < piece_count; p++) extent[p] = piece_rules[p].extent();
+    static int told = -1;  // with or without the Reset label
+    const band_table& table = band_steps(L, extent);
+    if (told == table.reset) return;
+    told = table.reset;
+    tell_page_band(table.over, table.beside);
+}
+
+void compact_layout(screen_layout* L, int width, int height, bool band = true) {
     const float W = static_cast<float>(width), H = static_cast<float>(height);
     L->crowded = false;
     box_list boxes;
@@ -496,52 +641,60 @@ void compact_layout(screen_layout* L, int width, int height) {
     // beside it, else under them.
     const float goal_bottom =
         placed ? goal_top + static_cast<float>(count_lines(L->goal_text)) * line_step(caption) : caption_height;
-    const bool side_by_side = L->page_texts || std::max(caption_width, goal_width) + gap + column_width <= W;
     L->at[piece_caption] = {0, 0};
     L->at[piece_goal] = {0, goal_top};
-    if (!L->page_texts) {
-        add_text_boxes(&boxes, caption, 0, 0, game_caption_text);
-        add_text_boxes(&boxes, caption, 0, goal_top, L->goal_text);
-    }
-
-    const float top = side_by_side ? 0 : std::floor(goal_bottom + gap);
-    L->right_x = std::floor(std::max(0.0f, W - column_width));
-    const float x = L->right_x;
-    L->at[piece_mode_labels] = {x, top};
-    L->at[piece_bend_label] = {x, top + mode_label_step + 10};
-    L->at[piece_readouts] = {x, top + mode_label_step + 20};
-    L->at[piece_figures] = {x, L->at[piece_readouts].y + 50};
-    L->at[piece_reset] = {x, L->at[piece_figures].y + 4.5f * figure_step};
-    L->at[piece_lattice] = {x, L->at[piece_reset].y + 1.5f * figure_step};
-    for (int p : {piece_mode_labels, piece_bend_label, piece_readouts, piece_figures, piece_reset}) {
-        const box b = piece_box(p, L->at[p], extent[p], width);
-        boxes.add(b.x0, b.y0, b.x1, b.y1);
-    }
-
-    // The hint in the bottom left corner, whole.
-    L->at[piece_hint] = {0, H - static_cast<float>(big.line_height)};
-    boxes.add(0, L->at[piece_hint].y, hint_width, H);
-
-    // The lattice texts end the column; where they would run off the screen's
-    // foot (a phone's box under the page's own texts) they take the free
-    // place nearest the column's foot, if there is one that leaves the
-    // statistics a place too.
-    const text_extent& lattice_size = extent[piece_lattice];
-    box lattice = piece_box(piece_lattice, L->at[piece_lattice], lattice_size, width);
-    if (lattice.y1 > H) {
-        const box moved = free_box_near(boxes, width, height, x, std::max(0.0f, column_floor - lattice_size.height),
-                                        lattice_size.width, lattice_size.height);
-        box_list with_moved = boxes;
-        with_moved.add(moved.x0, moved.y0, moved.x1, moved.y1);
-        const piece_rule& stats = piece_rules[piece_statistics];
-        if (!empty(moved) && !empty(free_box_near(with_moved, width, height, std::floor(stats.anchor_x * W),
-                                                  std::floor(stats.anchor_y * H), extent[piece_statistics].width,
-                                                  extent[piece_statistics].height))) {
-            lattice = moved;
-            L->at[piece_lattice] = {lattice.x0, lattice.y0};
+    // Where the page shows the caption and the goal, the other texts go in a
+    // band of their own beside or over the pipe (unless told not to try it).
+    auto place_hint = [&] {
+        L->at[piece_hint] = {0, H - static_cast<float>(big.line_height)};
+        boxes.add(0, L->at[piece_hint].y, hint_width, H);
+    };
+    const box pipe_room = L->page_texts && band ? band_layout(L, extent, width, height, &boxes) : box{0, 0, 0, 0};
+    if (!empty(pipe_room)) {
+        place_hint();
+    } else {
+        if (!L->page_texts) {
+            add_text_boxes(&boxes, caption, 0, 0, game_caption_text);
+            add_text_boxes(&boxes, caption, 0, goal_top, L->goal_text);
         }
+        const bool side_by_side = L->page_texts || std::max(caption_width, goal_width) + gap + column_width <= W;
+        const float top = side_by_side ? 0 : std::floor(goal_bottom + gap);
+        const float x = std::floor(std::max(0.0f, W - column_width));
+        L->at[piece_mode_labels] = {x, top};
+        L->at[piece_bend_label] = {x, top + mode_label_step + 10};
+        L->at[piece_readouts] = {x, top + mode_label_step + 20};
+        L->at[piece_figures] = {x, L->at[piece_readouts].y + 50};
+        L->at[piece_reset] = {x, L->at[piece_figures].y + 4.5f * figure_step};
+        L->at[piece_lattice] = {x, L->at[piece_reset].y + 1.5f * figure_step};
+        for (int p : {piece_mode_labels, piece_bend_label, piece_readouts, piece_figures, piece_reset}) {
+            const box b = piece_box(p, L->at[p], extent[p], width);
+            boxes.add(b.x0, b.y0, b.x1, b.y1);
+        }
+
+        // The hint in the bottom left corner, whole.
+        place_hint();
+
+        // The lattice texts end the column; where they would run off the screen's
+        // foot (a phone's box under the page's own texts) they take the free
+        // place nearest the column's foot, if there is one that leaves the
+        // statistics a place too.
+        const text_extent& lattice_size = extent[piece_lattice];
+        box lattice = piece_box(piece_lattice, L->at[piece_lattice], lattice_size, width);
+        if (lattice.y1 > H) {
+            const box moved = free_box_near(boxes, width, height, x, std::max(0.0f, column_floor - lattice_size.height),
+                                            lattice_size.width, lattice_size.height);
+            box_list with_moved = boxes;
+            with_moved.add(moved.x0, moved.y0, moved.x1, moved.y1);
+            const piece_rule& stats = piece_rules[piece_statistics];
+            if (!empty(moved) && !empty(free_box_near(with_moved, width, height, std::floor(stats.anchor_x * W),
+                                                      std::floor(stats.anchor_y * H), extent[piece_statistics].width,
+                                                      extent[piece_statistics].height))) {
+                lattice = moved;
+                L->at[piece_lattice] = {lattice.x0, lattice.y0};
+            }
+        }
+        boxes.add(lattice.x0, lattice.y0, lattice.x1, lattice.y1);
     }
-    boxes.add(lattice.x0, lattice.y0, lattice.x1, lattice.y1);
 
     // A floating piece at the free place nearest its anchor, clear of the
     // texts placed so far.
@@ -556,11 +709,25 @@ void compact_layout(screen_layout* L, int width, int height) {
     for (int p = 0; p < piece_count; p++)
         if (piece_rules[p].before_beam && piece_shown(*L, p)) place_floating(p);
 
-    clear_disc(boxes, width, height, H, -1, &L->beam_x, &L->beam_y, &L->beam_radius);
-    // Where the page shows the texts the pipe may fill the screen's short
-    // side, a margin of 2 % of it left on each side.
+    // Where the page shows the texts the pipe fills the room the band leaves,
+    // up to the screen's short side with a margin of 2 % of it on each side,
+    // unless the hint in its corner or a piece placed before the beam is in
+    // the way.
     const int page_radius = static_cast<int>(0.48f * std::min(W, H));
-    if (L->page_texts) L->beam_radius = std::min(L->beam_radius, page_radius);
+    bool in_room = !empty(pipe_room);
+    if (in_room) {
+        const float cx = std::floor((pipe_room.x0 + pipe_room.x1) / 2);
+        const float cy = std::floor((pipe_room.y0 + pipe_room.y1) / 2);
+        const float r = std::min({static_cast<float>(page_radius), cx - pipe_room.x0 - 2, pipe_room.x1 - cx - 2,
+                                  cy - pipe_room.y0 - 2, pipe_room.y1 - cy - 2});
+        for (int k = 0; k < boxes.count; k++) in_room = in_room && distance_to(boxes.items[k], cx, cy) >= r + 1;
+        L->beam_x = static_cast<int>(cx), L->beam_y = static_cast<int>(cy);
+        L->beam_radius = std::max(1, static_cast<int>(r));
+    }
+    if (!in_room) {
+        clear_disc(boxes, width, height, H, -1, &L->beam_x, &L->beam_y, &L->beam_radius);
+        if (L->page_texts) L->beam_radius = std::min(L->beam_radius, page_radius);
+    }
 
     // The other pieces that float (the statistics between the graphs).
     for (int p = 0; p < piece_count; p++)
@@ -636,15 +803,18 @@ void compact_layout(screen_layout* L, int width, int height) {
     compact_help(&L->help, width, height);
 }
 
+bool for_page = false;
+
 // The layout of a width x height screen with the loaded fonts.
 void make_layout(screen_layout* out, int width, int height, const bool (&shown)[piece_count]) {
     out->width = width;
     out->height = height;
     std::copy(shown, shown + piece_count, out->shown);
     std::fill(out->left_out, out->left_out + piece_count, false);
-    out->page_texts = page_shows_texts();
+    out->page_texts = for_page || page_shows_texts();
     fixed_layout(out, width, height);
     out->compact = out->page_texts || !fixed_fits(*out, width, height);
+    if (out->page_texts) tell_page_band_steps(*out);
     if (out->compact) {
         compact_layout(out, width, height);
         // Where the pieces shown at times leave a floating piece no room, the
@@ -666,6 +836,13 @@ void make_layout(screen_layout* out, int width, int height, const bool (&shown)[
             compact_layout(out, width, height);
         }
     }
+    // On a box too small for the band and a pipe that fills the rest, the
+    // column at the top right where it leaves the larger pipe.
+    if (out->page_texts) {
+        screen_layout column = *out;
+        compact_layout(&column, width, height, false);
+        if (column.beam_radius > out->beam_radius) *out = column;
+    }
     // The help page is a screen of its own, by the same rule: its fixed page
     // wherever that holds the key list.
     if (fixed_help_fits(width, height)) fixed_help(&out->help);
@@ -678,13 +855,18 @@ bool shown_at_times[piece_count];
 
 void layout_show(layout_piece piece, bool shown) { shown_at_times[piece] = shown; }
 
+void layout_for_page(bool page) { for_page = page; }
+
 const screen_layout& current_layout() {
     static screen_layout layout;
+    static bool made_for_page = false;
     bool shown[piece_count];
     for (int p = 0; p < piece_count; p++) shown[p] = !piece_rules[p].at_times || shown_at_times[p];
     if (layout.width != screen_width || layout.height != screen_height ||
-        !std::equal(shown, shown + piece_count, layout.shown))
+        !std::equal(shown, shown + piece_count, layout.shown) || made_for_page != for_page) {
         make_layout(&layout, screen_width, screen_height, shown);
+        made_for_page = for_page;
+    }
     return layout;
 }
 

@@ -94,17 +94,18 @@ struct screen_layout {
     bool compact;
     // The page around the program shows the caption, the goal and the key
     // list (a browser on a phone or a tablet): the compact placement leaves
-    // them out, puts the column at the top right and gives the pipe the rest,
-    // and the phase-space graphs a place of their own beside it.
+    // them out and packs the other texts into a band over the pipe or beside
+    // it, whichever leaves the larger pipe, which fills the rest; the
+    // phase-space graphs take places of their own clear of the band, and the
+    // pipe shrinks to clear them while they show. The page is told how thick
+    // the band is at each length, to shape the game box by.
     bool page_texts;
     // Where each piece starts, and the box it covers there (its extent, and
-    // for the right-hand column's texts moved in to end at the screen's edge).
+    // for the right-hand column's texts moved in to end at the screen's edge
+    // where they are wider than the room right of their place).
     text_place at[piece_count];
     layout_box box[piece_count];
     char goal_text[layout_text_size];  // the goal, wrapped where the screen needs it
-    // The right-hand column's texts start at right_x, or end at the screen's
-    // edge where they are wider than the room left there.
-    float right_x;
     // The phase-space graphs: each draws its axes through the middle of its
     // box and its points inside it. The ring map is drawn within ring, around
     // ring_anchor.
@@ -130,6 +131,11 @@ void layout_show(layout_piece piece, bool shown);
 // Whether the layout has a place for a piece on this screen: it is shown and
 // not left out.
 bool has_place(layout_piece piece);
+
+// Lays the screen out as for the page that shows the caption, the goal and
+// the key list, whatever the platform says (the layout's tests of the page's
+// boxes); false gives the choice back to the platform.
+void layout_for_page(bool page);
 
 // The vertical distance between the two mode labels when both are shown.
 constexpr float mode_label_step = 10;

@@ -176,10 +176,11 @@ void draw_scraper(const beam_state* beam) {
     draw_coloured_line(x, view_centre_y - h, x, view_centre_y + h, 0x800000);
 }
 
-// The right-hand column starts where the layout puts it; a text too wide to
-// end inside the screen from there ends at the right edge instead.
-static float right_column_x(rich_text text) {
-    const float x = current_layout().right_x;
+// A text of the right-hand column starts where the layout puts its piece; a
+// text too wide to end inside the screen from there ends at the right edge
+// instead.
+static float right_column_x(layout_piece piece, rich_text text) {
+    const float x = current_layout().at[piece].x;
     return std::min(x, std::max(0.0f, static_cast<float>(screen_width) - measure_text(text)));
 }
 
@@ -209,7 +210,7 @@ void draw_magnet_readouts(const beam_state* beam) {
                               beam->solenoid_strength};
     for (int i = 0; i < 4; i++) {
         format_readout(i, values[i]);
-        draw_text_at(right_column_x(text_buffer), top + readout_rows[i], text_buffer, readout_colour(values[i]));
+        draw_text_at(right_column_x(piece_readouts, text_buffer), top + readout_rows[i], text_buffer, readout_colour(values[i]));
     }
 }
 
@@ -230,10 +231,10 @@ void draw_luminosity_texts(const beam_state* beam) {
     const float top = current_layout().at[piece_figures].y;
     select_font(figure_font);
     compile_figure_text("Luminosity", beam->luminosity);
-    draw_text_at(right_column_x(text_buffer), top, text_buffer,
+    draw_text_at(right_column_x(piece_figures, text_buffer), top, text_buffer,
                  luminosity_colour(decimal_split(beam->luminosity).exponent));
     compile_figure_text("Peak", beam->peak_luminosity);
-    draw_text_at(right_column_x(text_buffer), static_cast<float>(1.5 * current_line_height + top), text_buffer,
+    draw_text_at(right_column_x(piece_figures, text_buffer), static_cast<float>(1.5 * current_line_height + top), text_buffer,
                  0x0000FF);
 }
 
@@ -248,7 +249,7 @@ void draw_loss_and_reset(const beam_state* beam, bool reset_pressed) {
     select_font(figure_font);
     if (beam->count != max_particles) {
         format_loss_text(text_buffer, beam->count);
-        draw_text_at(right_column_x(text_buffer),
+        draw_text_at(right_column_x(piece_figures, text_buffer),
                      static_cast<float>(3 * current_line_height) + layout.at[piece_figures].y, text_buffer, 0xFF0000);
     }
     if (beam->touch_screen) {

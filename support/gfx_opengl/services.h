@@ -3,6 +3,7 @@
 // screen's kind are worked out in the neutral code (services.cpp).
 #pragma once
 #include <cstdint>
+#include <span>
 #include <string>
 
 // The folder of the running program; empty when its path cannot be had.
@@ -22,6 +23,16 @@ uint32_t platform_thread_id();
 // key list in its own text (the browser's page says so on a phone or a
 // tablet); the program then leaves them out of its picture.
 bool page_shows_texts();
+// There, how thick the band of the game's own texts beside or over the pipe
+// is, in logical pixels: over the pipe its height at a screen width of at
+// least `length`, beside it its width at a screen height of at least
+// `length`, each list from the shortest length that holds the band. The page
+// shapes the game box so that the band and the pipe fill it; the platforms
+// without a page ignore it.
+struct band_step {
+    int length, depth;
+};
+void tell_page_band(std::span<const band_step> over, std::span<const band_step> beside);
 // Runs argv[0] (searched on PATH) with its arguments, directly, no shell, and
 // waits for it. Returns its exit status, or -1 when it could not be started.
 int run_program(const char* const* argv);

@@ -13,7 +13,10 @@
 // measurement panel with a recording under way, alone and with all the rest),
 // from the pixels each piece of that screen lights: no two pieces light the
 // same pixel, no text lights one inside the pipe's disc, none lies off the
-// screen; and the help page is whole.
+// screen; and the help page is whole. The game boxes of the page that shows
+// the caption, the goal and the key list itself are laid out as for that
+// page: there the pipe fills the short side of a box shaped for the band of
+// texts, and the phase-space graphs keep off the panel's pipe.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -71,6 +74,10 @@ struct screen {
     placement expected = placement::either;
     goal_shown goal = goal_shown::whole;
     bool desktop = false;  // where the measurement panel and the recording notice always have room
+    // Laid out as for the page that shows the caption, the goal and the key
+    // list; filled: a box the page shaped for the band and a pipe that fills
+    // the rest.
+    bool page = false, filled = false;
 };
 struct desktop {
     int width, height;
@@ -90,6 +97,23 @@ constexpr screen boxes[] = {
     {324, 243, placement::compact, goal_shown::left_out},
     {1032, 774}, {820, 1011}, {924, 693}, {600, 471},
 };
+// The game boxes the page that shows the texts makes on phones and tablets
+// (the rows of the page's own test, the goal folded): filled where the room
+// holds the band and a pipe as wide as the box's short side (390 x 844 at 3
+// upright and sideways, 360 x 740 at 4 both ways, tablets 1180 x 820 at 2 both
+// ways, a 600 x 640 window), else the largest pipe the room allows (568 x 320
+// at 2, a 400 x 500 window).
+constexpr screen page_boxes[] = {
+    {390, 524, placement::compact, goal_shown::left_out, false, true, true},
+    {541, 305, placement::compact, goal_shown::left_out, false, true, true},
+    {352, 486, placement::compact, goal_shown::left_out, false, true, true},
+    {503, 267, placement::compact, goal_shown::left_out, false, true, true},
+    {900, 664, placement::compact, goal_shown::left_out, false, true, true},
+    {820, 896, placement::compact, goal_shown::left_out, false, true, true},
+    {600, 364, placement::compact, goal_shown::left_out, false, true, true},
+    {408, 173, placement::compact, goal_shown::left_out, false, true},
+    {400, 242, placement::compact, goal_shown::left_out, false, true},
+};
 std::vector<screen> all_screens() {
     std::vector<screen> out;
     for (const desktop& d : desktops) {
@@ -97,6 +121,7 @@ std::vector<screen> all_screens() {
         out.push_back({d.width / k, d.height / k, d.expected, d.goal, true});
     }
     for (const screen& s : boxes) out.push_back(s);
+    for (const screen& s : page_boxes) out.push_back(s);
     return out;
 }
 
@@ -363,6 +388,7 @@ TEST_F(layout_screens, every_screen_keeps_its_pieces_apart_off_the_pipe_and_on_t
             layout_show(piece_reset, touch);
             layout_show(piece_measure, measuring);
             layout_show(piece_recording, measuring);
+            layout_for_page(s.page);
             use_screen(s);
             const screen_layout& L = current_layout();
             // A fixed row keeps its placement with the measurement panel and
@@ -438,6 +464,21 @@ TEST_F(layout_screens, every_screen_keeps_its_pieces_apart_off_the_pipe_and_on_t
             // The beam view keeps a useful size: at least a fifth of the short side across.
             place_beam_view(false);
             EXPECT_GE(2 * aperture_radius * view_scale, std::min(s.width, s.height) / 5.0);
+            // On a box the page shaped for the band the pipe's wall fills the
+            // short side but for its margins (2 % of it each side; the
+            // measurement panel, placed first, may take some of it); with the
+            // phase-space panel the graphs lie off the pipe, as the texts do.
+            if (s.filled && !measuring) {
+                EXPECT_GE(2 * L.beam_radius, 0.95 * std::min(s.width, s.height));
+            }
+            if (s.page) {
+                for (const layout_box& g : L.graph) {
+                    const double x = L.panel_beam_x, y = L.panel_beam_y;
+                    const double dx = std::max({g.x0 - x, 0.0, x - g.x1});
+                    const double dy = std::max({g.y0 - y, 0.0, y - g.y1});
+                    EXPECT_GE(std::hypot(dx, dy), L.panel_beam_radius) << "a graph over the pipe";
+                }
+            }
 
             // The figures of the closing note: the placement, the smallest gap
             // between two text boxes and between a text box and the rim.
@@ -447,7 +488,10 @@ TEST_F(layout_screens, every_screen_keeps_its_pieces_apart_off_the_pipe_and_on_t
                 size_t statistics_box = 0;
                 for (int p = 0; p < piece_count; p++) {
                     if (p == piece_statistics) statistics_box = texts.size();
-                    if (has_place(static_cast<layout_piece>(p)) && p != piece_goal) texts.push_back(L.box[p]);
+                    // The page draws the caption itself where it shows the texts.
+                    if (has_place(static_cast<layout_piece>(p)) && p != piece_goal &&
+                        !(p == piece_caption && L.page_texts))
+                        texts.push_back(L.box[p]);
                 }
                 const text_font caption = find_text_font(caption_font);
                 float y = L.at[piece_goal].y;
@@ -489,6 +533,7 @@ TEST_F(layout_screens, every_screen_keeps_its_pieces_apart_off_the_pipe_and_on_t
     layout_show(piece_reset, false);
     layout_show(piece_measure, false);
     layout_show(piece_recording, false);
+    layout_for_page(false);
 }
 
 TEST_F(layout_screens, help_page_is_whole_on_every_screen) {
@@ -501,6 +546,8 @@ TEST_F(layout_screens, help_page_is_whole_on_every_screen) {
     const int whole = lit_total(read_picture(), reference);
     ASSERT_GT(whole, 3000);
     for (const screen& s : all_screens()) {
+        // The page that shows the texts opens its own key list for F1.
+        if (s.page) continue;
         SCOPED_TRACE(testing::Message() << s.width << " x " << s.height);
         use_screen(s);
         draw_help_page();

@@ -3,8 +3,9 @@ chromium: on each touch viewport of the table, after a touch has woken the
 corner buttons, every control is the element at its own centre, no two
 overlap, each is a 44 CSS px target inside the viewport with its label inside
 it, the drag hint wraps inside the viewport off every control and the pipe's
-centre, and the line asking to turn shows exactly where the view is upright
-and the sideways game box has the longer shorter side. Once: two fingers on one held control hold
+centre, the pipe fills the game box's short side with no game text in it,
+and the line asking to turn shows exactly where the view is upright and the
+sideways pipe is the larger. Once: two fingers on one held control hold
 its magnet until the last is lifted; a saved picture is announced by its name,
 the download's; a lost graphics context shows a notice until it is restored;
 the end screen's advice follows the failed step, never the report's text, and
@@ -103,11 +104,11 @@ CORNER = {"more", "show-controls", "fullscreen", "about-open"}
 ALL_CONTROLS = {row["name"] for row in ws.key_tables()["keys"] if row["label"]} | {"CTRL+S"} | CORNER
 
 
-# Rows where the readouts' column, over the pipe upright and beside it
-# sideways, still leaves the pipe less than 90 % of the game box's short side:
-# there the pipe's share is printed, not held to 90 %.
-SHORT_PIPE = {"narrow phone", "small phone portrait", "small phone landscape", "folded phone", "near-square window",
-              "small upright window"}
+# Rows where the room the page's text, the visitor's controls and the lines
+# leave the game box cannot hold the band of the game's texts (the figures
+# alone are 224 px wide) and a pipe of 90 % of the box's short side: there the
+# pipe's share is printed, not held to 90 %.
+SHORT_PIPE = {"small phone portrait", "small phone landscape", "folded phone", "small upright window"}
 
 
 def check_controls(name, seen):
@@ -165,12 +166,30 @@ def key_list_words():
     return "".join(re.findall(r'"((?:[^"\\]|\\.)*)"', body)).replace("\\n", "\n").replace("\\'", "'")
 
 
+def whole_pipe(driver, name):
+    """TEXT_IN_PIPE of a frame of the canvas's size in which the rim is found
+    whole, on a new beam (in free space the beam spreads out over the rim as
+    time goes on)."""
+    g = wt.Game(driver)
+    g.js(wt.DEVICE_PROBES)
+    g.js("__halvex.keep = 1")
+    ws.key(driver, "keyDown", "Space", " ", 0x20)
+    ws.key(driver, "keyUp", "Space", " ", 0x20)
+
+    def pipe():
+        p = g.js("return __probe.latest() && __probe.latest().w === Module.canvas.width && "
+                 "__probe.latest().h === Module.canvas.height && (%s)()" % ("() => {" + TEXT_IN_PIPE + "}"))
+        return p if p and p["whole"] >= 69 else None
+    return ws.wait_until(pipe, name + ": the pipe, whole, in a frame of the box's size")
+
+
 def page_texts(driver, name, width, height):
     """The caption and goal in the page's text, at least 14 CSS px and off the
     game; the goal folding at the first squeeze and opening and folding with
     a tap; then the pipe filling the box's short side with no game text in
     it, and the key list as a panel of the page that Space closes. Returns
-    the pipe's diameter over the short side."""
+    the pipe's diameter over the short side, the game box and the diameter
+    in CSS px."""
     seen = driver.execute_script(PAGE_TEXT)
     assert seen["shown"], "%s: the page shows no caption" % name
     assert min(seen["fonts"]) >= 14, "%s: the page's texts are %r CSS px" % (name, seen["fonts"])
@@ -187,16 +206,8 @@ def page_texts(driver, name, width, height):
         touch_at(driver, x + w / 2, y + min(h, 30) / 2)
         ws.wait_until(lambda: driver.execute_script(PAGE_TEXT)["folded"] == fold, "%s: a tap to %s the goal" % (
             name, "fold" if fold else "open"))
-    g = wt.Game(driver)
-    g.js(wt.DEVICE_PROBES)
-    g.js("__halvex.keep = 1")
     box = settled(driver)["game"]
-
-    def pipe():
-        p = g.js("return __probe.latest() && __probe.latest().w === Module.canvas.width && "
-                 "__probe.latest().h === Module.canvas.height && (%s)()" % ("() => {" + TEXT_IN_PIPE + "}"))
-        return p if p and p["whole"] >= 69 else None
-    found = ws.wait_until(pipe, name + ": the pipe, whole, in a frame of the box's size")
+    found = whole_pipe(driver, name)
     assert found["n"] == 0, "%s: %d pixels of game text inside the pipe" % (name, found["n"])
     share = found["diameter"] / min(found["w"], found["h"])
     ws.key(driver, "keyDown", "F1", "F1", 0x70)
@@ -208,7 +219,7 @@ def page_texts(driver, name, width, height):
     ws.key(driver, "keyDown", "Space", " ", 0x20)
     ws.key(driver, "keyUp", "Space", " ", 0x20)
     ws.wait_until(lambda: driver.execute_script(panel) is None, name + ": Space to close the key list")
-    return share, box
+    return share, box, found["diameter"] * box[2] / found["w"]
 
 
 def tap_control(driver, seen, name):
@@ -226,7 +237,7 @@ def touch_viewports(url):
             before = first_visit(driver, url, width, height, ratio)
             seen = settled(driver)
             vw, vh = seen["viewport"]
-            share, box = page_texts(driver, name, width, height)
+            share, box, diameter = page_texts(driver, name, width, height)
             figures = "the pipe %.0f %% of the %.0fx%.0f box's short side; " % (100 * share, box[2], box[3])
             if name not in SHORT_PIPE:
                 assert share >= 0.9, "%s: the pipe is %.0f %% of the box's short side" % (name, 100 * share)
@@ -252,9 +263,17 @@ def touch_viewports(url):
             ws.wait_until(lambda: driver.execute_script("return [innerWidth, innerHeight]") == [height, width],
                           "the turned viewport")
             turned = settled(driver)
-            larger = width < height and min(turned["game"][2:]) > min(gw, gh)
-            assert seen["turn"] == larger, "%s: the turn line %s, the box %.0fx%.0f here and %.0fx%.0f turned" % (
-                name, "shown" if seen["turn"] else "not shown", gw, gh, turned["game"][2], turned["game"][3])
+            # The page's own texts shape the box round the pipe, which is
+            # what is compared there: found from the rim, so a hair apart is
+            # neither larger nor smaller.
+            turned_diameter = whole_pipe(driver, name + " turned")
+            turned_diameter = turned_diameter["diameter"] * turned["game"][2] / turned_diameter["w"]
+            if width < height and abs(turned_diameter - diameter) > 0.02 * diameter:
+                larger = turned_diameter > diameter
+                assert seen["turn"] == larger, "%s: the turn line %s, the pipe %.0f CSS px here and %.0f turned" % (
+                    name, "shown" if seen["turn"] else "not shown", diameter, turned_diameter)
+            elif width >= height:
+                assert not seen["turn"], "%s: the turn line shown on a sideways view" % name
             # Back as it was: More shows every other control, Controls hides them all.
             ws.emulate(driver, width, height, ratio, mobile=True, touch=True)
             ws.wait_until(lambda: driver.execute_script("return [innerWidth, innerHeight]") == [width, height],

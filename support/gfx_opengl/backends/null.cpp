@@ -93,6 +93,7 @@ void platform_sleep_ms(unsigned milliseconds) { std::this_thread::sleep_for(std:
 void platform_fatal_report(const char*) {}
 
 bool page_shows_texts() { return false; }
+void tell_page_band(std::span<const band_step>, std::span<const band_step>) {}
 uint32_t platform_thread_id() {
     return static_cast<uint32_t>(std::hash<std::thread::id>{}(std::this_thread::get_id()));
 }

@@ -530,6 +530,7 @@ void platform_sleep_ms(unsigned milliseconds) { SDL_Delay(milliseconds); }
 void platform_fatal_report(const char*) {}
 
 bool page_shows_texts() { return false; }
+void tell_page_band(std::span<const band_step>, std::span<const band_step>) {}
 
 uint32_t platform_thread_id() { return static_cast<uint32_t>(SDL_ThreadID()); }
 

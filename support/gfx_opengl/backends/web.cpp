@@ -99,6 +99,7 @@ int web_page_hidden();
 void web_show_cursor(int shown);
 int web_max_touch_points();
 int web_page_shows_texts();
+void web_page_band(const char* json);
 }
 
 
@@ -446,6 +447,21 @@ void platform_fatal_report(const char* message) {
 }
 
 bool page_shows_texts() { return web_page_shows_texts() != 0; }
+
+// {"over": [[length, depth], ...], "beside": [...]} to the page.
+void tell_page_band(std::span<const band_step> over, std::span<const band_step> beside) {
+    std::string out = "{";
+    for (auto [name, steps] : {std::pair{"over", over}, std::pair{"beside", beside}}) {
+        if (out.size() > 1) out += ',';
+        append_json_string(out, name);
+        out += ":[";
+        for (size_t i = 0; i < steps.size(); i++)
+            out += (i ? ",[" : "[") + std::to_string(steps[i].length) + ',' + std::to_string(steps[i].depth) + ']';
+        out += ']';
+    }
+    out += '}';
+    web_page_band(out.c_str());
+}
 
 uint32_t platform_thread_id() { return 1; }
 

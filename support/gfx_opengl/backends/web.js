@@ -295,5 +295,11 @@ const LibraryHalvexWeb = {
   web_max_touch_points: function() { return navigator.maxTouchPoints || 0; },
 
   web_page_shows_texts: function() { return Module['pageShowsTexts'] ? 1 : 0; },
+
+  // The band of the game's texts beside or over the pipe, for the page to
+  // shape the game box by.
+  web_page_band: function(json) {
+    if (Module['onBand']) Module['onBand'](JSON.parse(UTF8ToString(json)));
+  },
 };
 mergeInto(LibraryManager.library, LibraryHalvexWeb);
