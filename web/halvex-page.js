@@ -505,6 +505,20 @@
   // ---- the About panel ------------------------------------------------------
   // The physics behind the pictures, written into the page by the build. It
   // takes every key press while open; Escape and its Close button close it.
+  // While a panel of the page is open it takes the keys, and Escape closes
+  // it. Key-ups still reach the program, so a key held when the panel opened
+  // is let go.
+  function closeOnEscape(panel, close) {
+    window.addEventListener('keydown', (e) => {
+      if (panel.hidden) return;
+      e.stopImmediatePropagation();
+      if (e.code === 'Escape') {
+        e.preventDefault();
+        close();
+      }
+    }, true);
+  }
+
   function aboutPanel() {
     if (!ui.aboutText.childElementCount) {
       ui.aboutOpen.hidden = true;
@@ -527,16 +541,7 @@
       e.preventDefault();
       document.getElementById(link.hash.slice(1)).scrollIntoView();
     });
-    // Key-ups still reach the program, so a key held when the panel opened is
-    // let go.
-    window.addEventListener('keydown', (e) => {
-      if (ui.about.hidden) return;
-      e.stopImmediatePropagation();
-      if (e.code === 'Escape') {
-        e.preventDefault();
-        close();
-      }
-    }, true);
+    closeOnEscape(ui.about, close);
   }
 
   // On a touch screen the About text's keys are named with their controls'
@@ -669,14 +674,7 @@
       ui.demosList.querySelector('button').focus();
     });
     ui.demosClose.addEventListener('click', close);
-    window.addEventListener('keydown', (e) => {
-      if (ui.demos.hidden) return;
-      e.stopImmediatePropagation();
-      if (e.code === 'Escape') {
-        e.preventDefault();
-        close();
-      }
-    }, true);
+    closeOnEscape(ui.demos, close);
     return b;
   }
 
