@@ -245,6 +245,9 @@ static void end_frame(frame_state& state, frame_result& result) {
     int quit = pump_events();
     follow_demo_end();
     result.quit = quit_keys_held(in_kiosk_mode()) || quit;
+    // A recording under way at the end is ended as E ends it, so that the
+    // browser, whose files go with the page, offers it too.
+    if (result.quit && recording_on()) toggle_recording();
     if (!result.quit) {
         if (kiosk_idle() || demo_begins) return_to_start_state(state);
         beam.previous_lattice_mode = beam.lattice_mode;

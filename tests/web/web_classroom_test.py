@@ -2,7 +2,8 @@
 frames let pass, E again) arrives as a download of its own name that is the
 file the program wrote, byte for byte: halvex-replay's header with the
 measurement panel's columns, whole rows of numbers, one for every frame from
-the first recorded to the last. On a phone the Demos list, behind More, names
+the first recorded to the last; one still under way when Q ends the program
+arrives as well. On a phone the Demos list, behind More, names
 the eight exercises as the key table does; choosing one plays it in the
 running program from the start-up state on the replay's clock (every frame the
 same step, to the clock's rounding), and a key (a control) hands control back
@@ -22,11 +23,12 @@ import web_session as ws  # noqa: E402
 
 RECORDING = os.path.join(ws.ROOT, "app", "recording.cpp")
 
-# The recording's file in the page's file system, as text; null before there is one.
+# The newest recording's file in the page's file system and its text; null before there is one.
 MEMFS_CSV = """
-const names = FS.readdir(FS.cwd()).filter((n) => /^Halvex_\\d{5}\\.csv$/.test(n));
-if (names.length !== 1) return names.length ? 'several: ' + names.join(' ') : null;
-return [names[0], new TextDecoder().decode(FS.readFile(names[0]))];
+const names = FS.readdir(FS.cwd()).filter((n) => /^Halvex_\\d{5}\\.csv$/.test(n)).sort();
+if (!names.length) return null;
+const newest = names[names.length - 1];
+return [newest, new TextDecoder().decode(FS.readFile(newest))];
 """
 
 
@@ -84,7 +86,8 @@ def press(driver, code, key, vk):
 
 
 def recording_download(url):
-    """E, 40 frames, E: the download is the program's file."""
+    """E, 40 frames, E: the download is the program's file; E, then Q: the
+    recording under way at the end is downloaded as well."""
     with ws.browser() as (driver, downloads):
         ws.open_game(driver, url)
         press(driver, "KeyE", "e", 0x45)
@@ -105,6 +108,14 @@ def recording_download(url):
         print("E ... E: %s downloaded, %d bytes, the file the program wrote, the desktop's %d columns, "
               "%d whole rows for frames %d to %d; the page said %r" % (
                   name, len(text), len(rows[0]), len(rows), frames[0], frames[-1], said))
+        # A recording still under way when Q ends the program arrives too.
+        press(driver, "KeyE", "e", 0x45)
+        second, _ = ws.wait_until(lambda: (lambda r: r and r[0] != name and r[1].count("\n") > 10 and r)(
+            recorded(driver)), "a second recording")
+        ws.key(driver, "keyDown", "KeyQ", "q", 0x51)
+        header, rows = rows_of(download_of(driver, downloads, second))
+        assert header == native_header() and rows, "the recording ended by Q: %r, %d rows" % (header, len(rows))
+        print("E ... Q: %s downloaded at the end, %d whole rows" % (second, len(rows)))
         no_console_errors(driver)
 
 
