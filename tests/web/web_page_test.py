@@ -108,7 +108,7 @@ ALL_CONTROLS = {row["name"] for row in ws.key_tables()["keys"] if row["label"]} 
 # leave the game box cannot hold the band of the game's texts (the figures
 # alone are 224 px wide) and a pipe of 90 % of the box's short side: there the
 # pipe's share is printed, not held to 90 %.
-SHORT_PIPE = {"small phone portrait", "small phone landscape", "folded phone", "small upright window"}
+SHORT_PIPE = {"small phone portrait", "folded phone", "small upright window"}
 
 
 def check_controls(name, seen):
