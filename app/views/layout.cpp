@@ -658,7 +658,18 @@ void compact_layout(screen_layout* L, int width, int height, bool band = true) {
     };
     const box pipe_room = L->page_texts && band ? band_layout(L, extent, width, height, &boxes) : box{0, 0, 0, 0};
     if (!empty(pipe_room)) {
-        place_hint();
+        // The hint where the band leaves room for it, nearest its corner,
+        // so that the pipe need not keep clear of it; else in the corner.
+        const float hint_height = static_cast<float>(big.line_height);
+        box_list off_pipe = boxes;
+        off_pipe.add(pipe_room.x0, pipe_room.y0, pipe_room.x1, pipe_room.y1);
+        const box spare = free_box_near(off_pipe, width, height, 0, H - hint_height, hint_width, hint_height);
+        if (empty(spare)) {
+            place_hint();
+        } else {
+            L->at[piece_hint] = {spare.x0, spare.y0};
+            boxes.add(spare.x0, spare.y0, spare.x1, spare.y1);
+        }
     } else {
         if (!L->page_texts) {
             add_text_boxes(&boxes, caption, 0, 0, game_caption_text);

@@ -104,11 +104,11 @@ CORNER = {"more", "show-controls", "fullscreen", "about-open"}
 ALL_CONTROLS = {row["name"] for row in ws.key_tables()["keys"] if row["label"]} | {"CTRL+S"} | CORNER
 
 
-# Rows where the room the page's text, the visitor's controls and the lines
-# leave the game box cannot hold the band of the game's texts (the figures
-# alone are 224 px wide) and a pipe of 90 % of the box's short side: there the
-# pipe's share is printed, not held to 90 %.
-SHORT_PIPE = {"small phone portrait", "folded phone", "small upright window"}
+# The row where the room the page's text, the visitor's controls, the lines
+# and the corner buttons leave the game box cannot hold the band of the
+# game's texts (the figures alone are 224 px wide) and a pipe of 90 % of the
+# box's short side: there the pipe's share is printed, not held to 90 %.
+SHORT_PIPE = {"folded phone"}
 
 
 def check_controls(name, seen):
