@@ -370,7 +370,9 @@
       const key = width + (turn ? 't' : '');
       if (!measured.has(key)) {
         ui.turn.hidden = !turn;
-        measured.set(key, showing().reduce((height, line) => height + size(line, width), 0));
+        // A line with a word wider than the width does not fit there at all.
+        measured.set(key, showing().reduce((height, line) => height + size(line, width) +
+          (line.scrollWidth > width ? Infinity : 0), 0));
       }
       return measured.get(key);
     };
