@@ -36,7 +36,7 @@ TOUCH_VIEWPORTS = [
     ("narrow phone landscape", 740, 360, 4), ("small phone portrait", 320, 568, 2),
     ("small phone landscape", 568, 320, 2), ("folded phone", 280, 653, 3),
     ("tablet landscape", 1180, 820, 2), ("tablet portrait", 820, 1180, 2),
-    # Upright but near square: here the upright box is the larger, and the turn line must not show.
+    # Upright but near square: the two ways' pipes are close, and the turn line follows the larger.
     ("near-square window", 600, 640, 2),
     # Upright, where the controls under the box leave it about as short as
     # the sideways one.
