@@ -333,8 +333,10 @@ frame_result run_frame(frame_state& state) {
         number_frame(state);
         apply_zoom_keys();
         follow_screen_shape();
-        // What M and E turned on last frame has its place from this one on.
+        // What M, E and I turned on last frame has its place from this one on.
         layout_show(piece_reset, beam.touch_screen);
+        layout_show(piece_lattice, beam.lattice_mode);
+        layout_show(piece_bend_label, beam.lattice_mode);
         layout_show(piece_measure, measure_panel_on());
         layout_show(piece_recording, recording_on());
         place_beam_view(beam.phase_space_graphs_on);

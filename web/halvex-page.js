@@ -228,15 +228,20 @@
   function planAroundBand(w, h, cells, textHeight) {
     let best = null;
     for (let columns = 0; columns <= cellsIn(w) && columnsWidth(columns) < w; columns++) {
-      const room = w - columnsWidth(columns), text = textHeight(room), under = cells - columns * cellsIn(h);
+      const room = w - columnsWidth(columns), under = cells - columns * cellsIn(h);
       if (under > 0 && !cellsIn(room)) continue;
+      // Where the cells all stand beside the box, the lines go under them
+      // in their columns if they fit there.
+      const foot = columns && Math.ceil(Math.min(cells, columns * cellsIn(h)) / columns) * PITCH + EDGE;
+      const beside = columns > 0 && under <= 0 && textHeight(columnsWidth(columns)) <= h - foot;
+      const text = beside ? 0 : textHeight(room);
       const rows = under > 0 ? Math.ceil(under / cellsIn(room)) : 0;
       const gh = h - text - (rows ? rows * PITCH - GAP + 2 * EDGE : 0);
       if (gh <= 0) continue;
       const shape = bandShape(room, gh);
       if (!best || shape.filled > best.filled || (shape.filled === best.filled && shape.pipe > best.pipe))
         best = {w: shape.w, h: shape.h, pipe: shape.pipe, filled: shape.filled, columns: columns, text: text,
-          room: room};
+          room: room, lines: beside && foot};
     }
     return best || planLayout(w, h, cells, textHeight, Infinity);
   }
@@ -314,7 +319,16 @@
       e.style.maxWidth = width - 8 + 'px';
       return height + (e.offsetHeight && e.offsetHeight + 4);
     }, 4);
-    const area = (across, down) => {
+    // The lines and the cells in a column `width` wide: their height, or
+    // none where the column is too narrow for a cell.
+    const aside = (width) => {
+      const across = cellsIn(width);
+      if (cells.length && !across) return null;
+      const lines = showing().filter((line) => line !== ui.turn)
+        .reduce((height, line) => height + size(line, width), 0);
+      return {height: lines + (cells.length ? Math.ceil(cells.length / across) * PITCH - GAP + 2 * EDGE : 0)};
+    };
+    const area = (across, down, column) => {
       const rest = {x: 0, y: 0, w: across, h: down - band(across)};
       if (!pageTexts) return rest;
       // Upright, the open goal takes at most a quarter of the height (the rest
@@ -326,8 +340,16 @@
         const text = Math.max(ui.pageText.offsetHeight, over(across));
         return {x: 0, y: text, w: across, h: rest.h - text, text: [0, 0, across, text]};
       }
-      const side = Math.min(280, Math.max(160, Math.floor(across / 4)));
+      const side = column || Math.min(280, Math.max(160, Math.floor(across / 4)));
       ui.pageText.style.maxHeight = '';
+      // Sideways the lines and the cells go under the page's text in its
+      // column, where they leave the text at least half of it: the game box
+      // then has the whole height beside the column.
+      const under = aside(side);
+      if (under && under.height <= rest.h / 2) {
+        const text = rest.h - under.height;
+        return {x: side, y: 0, w: across - side, h: rest.h, text: [0, 0, side, text], aside: text};
+      }
       return {x: side, y: 0, w: across - side, h: rest.h, text: [0, 0, side, rest.h]};
     };
     ui.keysLine.hidden = !(controls && touchDevice && ui.keysLine.textContent);
@@ -348,7 +370,9 @@
       const key = width + (turn ? 't' : '');
       if (!measured.has(key)) {
         ui.turn.hidden = !turn;
-        measured.set(key, showing().reduce((height, line) => height + size(line, width), 0));
+        // A line with a word wider than the width does not fit there at all.
+        measured.set(key, showing().reduce((height, line) => height + size(line, width) +
+          (line.scrollWidth > width ? Infinity : 0), 0));
       }
       return measured.get(key);
     };
@@ -359,11 +383,28 @@
     // the pipe; until the program has measured the band an upright box may
     // be as tall as it likes.
     const tallest = pageTexts ? Infinity : 4 / 3;
-    const planIn = (a, textHeight) => (pageTexts && textBand ? planAroundBand(a.w, a.h, cells.length, textHeight)
-      : planLayout(a.w, a.h, cells.length, textHeight, tallest));
-    const plan = (across, down) => planIn(area(across, down), lines(false));
+    const planIn = (a, textHeight) => {
+      const [n, under] = a.aside ? [0, () => 0] : [cells.length, textHeight];
+      return pageTexts && textBand ? planAroundBand(a.w, a.h, n, under) : planLayout(a.w, a.h, n, under, tallest);
+    };
+    // Sideways the page's column may be widened to hold the cells in fewer
+    // rows under its text: of those widths (where they hold them there), the
+    // one with the largest pipe.
+    const choose = (across, down, textHeight) => {
+      let best = null;
+      for (let k = 0; k <= cellsIn(280); k++) {
+        const column = k && columnsWidth(k);
+        if (k && (across < down || column < 160)) continue;
+        const a = area(across, down, column);
+        if (k && !a.aside) continue;
+        const box = planIn(a, textHeight);
+        if (!best || shorter(box) > shorter(best.box)) best = {a: a, box: box};
+      }
+      return best;
+    };
+    const plan = (across, down) => choose(across, down, lines(false)).box;
     const turn = w < h && shorter(plan(h, w)) > shorter(plan(w, h));
-    const a = area(w, h);
+    const {a, box} = choose(w, h, lines(turn));
     if (a.text) {
       place(ui.pageText, ...a.text);
       let top = a.text[1] + 4;
@@ -374,28 +415,39 @@
         top += element.offsetHeight && element.offsetHeight + 4;
       }
     }
-    const box = planIn(a, lines(turn));
     const room = box.room || box.w;
     ui.turn.hidden = !turn;
     place(ui.game, a.x + Math.floor((room - box.w) / 2), a.y, box.w, box.h);
-    let y = a.y + box.h + 2;
-    for (const line of showing()) {
-      if (said.includes(line)) {
-        line.style.left = a.x + room / 2 + 'px';
-        line.style.top = y + 'px';
-      } else {
-        place(line, a.x, y, room);
+    if (a.aside) {
+      let y = a.aside;
+      for (const line of showing()) {
+        place(line, 0, y, a.x);
+        y += size(line, a.x);
       }
-      y += size(line, room);
+      const across = cellsIn(a.x);
+      cells.forEach((b, i) => place(b, EDGE + (i % across) * PITCH, y + EDGE + Math.floor(i / across) * PITCH,
+        PITCH - GAP, PITCH - GAP));
+    } else {
+      let y = box.lines ? a.y + box.lines : a.y + box.h + 2;
+      const [x, width] = box.lines ? [a.x + room, columnsWidth(box.columns)] : [a.x, room];
+      for (const line of showing()) {
+        if (said.includes(line)) {
+          line.style.left = x + width / 2 + 'px';
+          line.style.top = y + 'px';
+        } else {
+          place(line, x, y, width);
+        }
+        y += size(line, width);
+      }
+      const right = cellsIn(a.h), below = cellsIn(room);
+      cells.forEach((b, i) => {
+        const beside = i < box.columns * right;
+        const k = beside ? i : i - box.columns * right, across = beside ? box.columns : below;
+        const x = a.x + (beside ? room : 0) + EDGE + (k % across) * PITCH;
+        place(b, x, a.y + (beside ? 0 : box.h + box.text) + EDGE + Math.floor(k / across) * PITCH, PITCH - GAP,
+          PITCH - GAP);
+      });
     }
-    const right = cellsIn(a.h), below = cellsIn(room);
-    cells.forEach((b, i) => {
-      const beside = i < box.columns * right;
-      const k = beside ? i : i - box.columns * right, across = beside ? box.columns : below;
-      const x = a.x + (beside ? room : 0) + EDGE + (k % across) * PITCH;
-      place(b, x, a.y + (beside ? 0 : box.h + box.text) + EDGE + Math.floor(k / across) * PITCH, PITCH - GAP,
-        PITCH - GAP);
-    });
     const v = visitorBand(w, visitors);
     visitors.forEach((b, i) => {
       const [x, y, width] = v.boxes[i];

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "app/recording.h"
@@ -306,7 +307,7 @@ const piece_rule piece_rules[piece_count] = {
     // mode labels
     {mode_labels_extent, [](int W, int) { return text_place{static_cast<float>(W / 2), 0}; }, -1, -1, false},
     // bend label
-    {bend_label_extent, [](int W, int) { return text_place{static_cast<float>(W / 4), 0}; }, -1, -1, false},
+    {bend_label_extent, [](int W, int) { return text_place{static_cast<float>(W / 4), 0}; }, -1, -1, false, false, true},
     // readouts
     {readouts_extent, [](int W, int) { return text_place{static_cast<float>(3 * W / 4), 0}; }, -1, -1, true},
     // luminosity figures and loss
@@ -314,7 +315,7 @@ const piece_rule piece_rules[piece_count] = {
     // Reset
     {reset_extent, [](int W, int) { return text_place{static_cast<float>(W / 2), 50}; }, -1, -1, false, false, true},
     // lattice texts
-    {lattice_extent, [](int W, int) { return text_place{static_cast<float>(W / 4), 20}; }, -1, -1, false},
+    {lattice_extent, [](int W, int) { return text_place{static_cast<float>(W / 4), 20}; }, -1, -1, false, false, true},
     // statistics, between the graphs
     {statistics_extent,
      [](int W, int H) { return text_place{std::floor(static_cast<float>(0.45 * W)), static_cast<float>(3 * H / 4)}; },
@@ -507,17 +508,23 @@ band_packing pack_band(const screen_layout& L, const text_extent* extent, bool o
 // The band's depth at every length it may be given, as steps from the
 // shortest that holds it, each as thin as the band can be at that length or
 // any shorter one: over the pipe its height by the screen's width, beside it
-// its width by the height. Made once for the pieces shown (the Reset label
-// comes and goes); the layout and the page both shape the band by them.
+// its width by the height. Made again when the band's pieces shown change
+// (the Reset label and the lattice mode's texts come and go); the layout and
+// the page both shape the band by them.
 struct band_table {
-    bool made = false, reset = false;
+    int shown = -1;  // a bit for each of band_pieces shown
     std::vector<band_step> over, beside;
 };
+int band_shown(const screen_layout& L) {
+    int shown = 0;
+    for (int i = 0; i < static_cast<int>(std::size(band_pieces)); i++)
+        if (piece_shown(L, band_pieces[i])) shown |= 1 << i;
+    return shown;
+}
 const band_table& band_steps(const screen_layout& L, const text_extent* extent) {
     static band_table table;
-    if (table.made && table.reset == piece_shown(L, piece_reset)) return table;
-    table.made = true;
-    table.reset = piece_shown(L, piece_reset);
+    if (table.shown == band_shown(L)) return table;
+    table.shown = band_shown(L);
     for (bool over : {true, false}) {
         float thinnest = 0;
         for (layout_piece p : band_pieces)
@@ -576,10 +583,10 @@ box band_layout(screen_layout* L, const text_extent* extent, int width, int heig
 void tell_page_band_steps(const screen_layout& L) {
     text_extent extent[piece_count];
     for (int p = 0; p < piece_count; p++) extent[p] = piece_rules[p].extent();
-    static int told = -1;  // with or without the Reset label
+    static int told = -1;  // for these pieces shown
     const band_table& table = band_steps(L, extent);
-    if (told == table.reset) return;
-    told = table.reset;
+    if (told == table.shown) return;
+    told = table.shown;
     tell_page_band(table.over, table.beside);
 }
 
@@ -651,7 +658,18 @@ void compact_layout(screen_layout* L, int width, int height, bool band = true) {
     };
     const box pipe_room = L->page_texts && band ? band_layout(L, extent, width, height, &boxes) : box{0, 0, 0, 0};
     if (!empty(pipe_room)) {
-        place_hint();
+        // The hint where the band leaves room for it, nearest its corner,
+        // so that the pipe need not keep clear of it; else in the corner.
+        const float hint_height = static_cast<float>(big.line_height);
+        box_list off_pipe = boxes;
+        off_pipe.add(pipe_room.x0, pipe_room.y0, pipe_room.x1, pipe_room.y1);
+        const box spare = free_box_near(off_pipe, width, height, 0, H - hint_height, hint_width, hint_height);
+        if (empty(spare)) {
+            place_hint();
+        } else {
+            L->at[piece_hint] = {spare.x0, spare.y0};
+            boxes.add(spare.x0, spare.y0, spare.x1, spare.y1);
+        }
     } else {
         if (!L->page_texts) {
             add_text_boxes(&boxes, caption, 0, 0, game_caption_text);
@@ -837,11 +855,12 @@ void make_layout(screen_layout* out, int width, int height, const bool (&shown)[
         }
     }
     // On a box too small for the band and a pipe that fills the rest, the
-    // column at the top right where it leaves the larger pipe.
+    // column at the top right where it leaves the larger pipe and a place
+    // for every piece shown before the beam.
     if (out->page_texts) {
         screen_layout column = *out;
         compact_layout(&column, width, height, false);
-        if (column.beam_radius > out->beam_radius) *out = column;
+        if (!column.crowded && column.beam_radius > out->beam_radius) *out = column;
     }
     // The help page is a screen of its own, by the same rule: its fixed page
     // wherever that holds the key list.

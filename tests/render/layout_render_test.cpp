@@ -379,21 +379,27 @@ float gap_between(const layout_box& a, const layout_box& b) {
 TEST_F(layout_screens, every_screen_keeps_its_pieces_apart_off_the_pipe_and_on_the_screen) {
     const int largest_statistics = pixels_of({3440, 1440}, statistics, false).total;
     ASSERT_GT(largest_statistics, 300);
-    // Every size without the pieces shown at times first, then with them.
+    // Every size without the pieces shown at times first, then with them:
+    // the lattice mode's texts, the measurement panel and the recording notice.
     for (bool measuring : {false, true})
+    for (bool in_lattice : {false, true})
     for (const screen& s : all_screens()) {
         for (bool touch : {false, true}) {
             SCOPED_TRACE(testing::Message() << s.width << " x " << s.height << (touch ? " touch" : "")
-                                            << (measuring ? " measuring" : ""));
+                                            << (measuring ? " measuring" : "") << (in_lattice ? " lattice" : ""));
             layout_show(piece_reset, touch);
             layout_show(piece_measure, measuring);
             layout_show(piece_recording, measuring);
+            layout_show(piece_lattice, in_lattice);
+            layout_show(piece_bend_label, in_lattice);
             layout_for_page(s.page);
             use_screen(s);
             const screen_layout& L = current_layout();
             // A fixed row keeps its placement with the measurement panel and
-            // the recording notice too: they stand beside the pipe there.
-            if (s.expected != placement::either && !touch && (!measuring || s.expected == placement::fixed)) {
+            // the recording notice too: they stand beside the pipe there. A
+            // compact row may be fixed while the lattice texts are off.
+            if (s.expected != placement::either && !touch && (!measuring || s.expected == placement::fixed) &&
+                (in_lattice || s.expected == placement::fixed)) {
                 EXPECT_EQ(L.compact, s.expected == placement::compact);
             }
             // The pieces shown at times lie on the screen where they have a
@@ -411,7 +417,7 @@ TEST_F(layout_screens, every_screen_keeps_its_pieces_apart_off_the_pipe_and_on_t
                     << "piece " << p << " at " << b.x0 << ", " << b.y0 << " to " << b.x1 << ", " << b.y1;
             }
             const char* goal = L.goal_text;
-            if (!touch && !measuring) {
+            if (!touch && !measuring && in_lattice) {
                 if (s.goal == goal_shown::left_out) {
                     EXPECT_STREQ(goal, "");
                 } else {
@@ -428,7 +434,8 @@ TEST_F(layout_screens, every_screen_keeps_its_pieces_apart_off_the_pipe_and_on_t
                 EXPECT_EQ(lit[static_cast<size_t>(piece)].outside, 0) << piece_names[piece] << " runs off the screen";
             }
             for (const shown_screen& shown : shown_screens) {
-                if (shown.touch != touch || shown.measuring != measuring) continue;
+                const bool lattice_shown = std::find(shown.extra.begin(), shown.extra.end(), lattice) != shown.extra.end();
+                if (shown.touch != touch || shown.measuring != measuring || lattice_shown != in_lattice) continue;
                 SCOPED_TRACE(shown.name);
                 std::vector<int> on = {caption_and_goal, readouts, figures, hint};
                 on.insert(on.end(), shown.extra.begin(), shown.extra.end());

@@ -36,7 +36,7 @@ TOUCH_VIEWPORTS = [
     ("narrow phone landscape", 740, 360, 4), ("small phone portrait", 320, 568, 2),
     ("small phone landscape", 568, 320, 2), ("folded phone", 280, 653, 3),
     ("tablet landscape", 1180, 820, 2), ("tablet portrait", 820, 1180, 2),
-    # Upright but near square: here the upright box is the larger, and the turn line must not show.
+    # Upright but near square: the two ways' pipes are close, and the turn line follows the larger.
     ("near-square window", 600, 640, 2),
     # Upright, where the controls under the box leave it about as short as
     # the sideways one.
@@ -104,11 +104,11 @@ CORNER = {"more", "show-controls", "fullscreen", "about-open"}
 ALL_CONTROLS = {row["name"] for row in ws.key_tables()["keys"] if row["label"]} | {"CTRL+S"} | CORNER
 
 
-# Rows where the room the page's text, the visitor's controls and the lines
-# leave the game box cannot hold the band of the game's texts (the figures
-# alone are 224 px wide) and a pipe of 90 % of the box's short side: there the
-# pipe's share is printed, not held to 90 %.
-SHORT_PIPE = {"small phone portrait", "small phone landscape", "folded phone", "small upright window"}
+# The row where the room the page's text, the visitor's controls, the lines
+# and the corner buttons leave the game box cannot hold the band of the
+# game's texts (the figures alone are 224 px wide) and a pipe of 90 % of the
+# box's short side: there the pipe's share is printed, not held to 90 %.
+SHORT_PIPE = {"folded phone"}
 
 
 def check_controls(name, seen):
