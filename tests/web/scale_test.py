@@ -60,6 +60,20 @@ window.__scale = {
     }
     return null;
   },
+  // Where the page shows the texts the layout may put the hint anywhere clear
+  // of the pipe, whose rim shares its grey: the first glyph, from the top
+  // left, as tall as a capital of k-texel blocks and no wider than a letter
+  // (a piece of the rim is taller, or much wider).
+  capital: (kind, k, tall) => {
+    const f = __probe.latest(), h = 12 * k;
+    for (let y0 = 0; y0 <= f.h - h; y0 = y0 === f.h - h ? f.h : Math.min(y0 + 2 * k, f.h - h))
+      for (let x = 0, g; (g = __scale.glyph(kind, x, y0, y0 + h - 1)); x = g[1] + 1) {
+        // Whole inside the rows looked at, unless they end at the frame's edge.
+        const whole = (g[2] > y0 || y0 === 0) && (g[3] < y0 + h - 1 || y0 + h === f.h);
+        if (whole && g[3] - g[2] + 1 === tall * k && g[1] - g[0] + 1 <= 8 * k) return g;
+      }
+    return null;
+  },
   // Pixels of the box (from the top-left x, y) unlike the first pixel of the
   // k x k block they fall in, the blocks counted from the top-left corner of the frame.
   unlikeBlocks: (x0, y0, w, h, k) => {
@@ -136,11 +150,16 @@ def check_row(driver, url, name, width, height, ratio, touch):
         check_glyph(driver, name, "caption", (left, right, top, bottom), 0, k, ratio, heights)
     logical = (drawable_w // k, drawable_h // k)
 
-    # "Press F1 for help" in grey at the bottom-left corner, on the same
-    # frame; the lattice texts, wherever the layout puts them, on a frame
+    # "Press F1 for help" in grey at the bottom-left corner (where the page
+    # shows the texts, wherever the layout puts it), on the same frame; the lattice texts, wherever the layout puts them, on a frame
     # after I: the new white text outside the pipe.
-    hint = driver.execute_script("return __scale.glyph('hint', 0, %d, %d)" % (drawable_h - 12 * k, drawable_h - 1))
-    check_glyph(driver, name, "hint", hint, 0, k, ratio, heights)
+    if page:
+        hint = driver.execute_script("return __scale.capital('hint', %d, %d)" % (k, CAPITALS["hint"]))
+        start = hint[0] if hint else 0
+    else:
+        hint = driver.execute_script("return __scale.glyph('hint', 0, %d, %d)" % (drawable_h - 12 * k, drawable_h - 1))
+        start = 0
+    check_glyph(driver, name, "hint", hint, start, k, ratio, heights)
     driver.execute_script("__probe.before = __probe.shot; __probe.shot = null")
     ws.key(driver, "keyDown", "KeyI", "i", 0x49)
     ws.key(driver, "keyUp", "KeyI", "i", 0x49)
