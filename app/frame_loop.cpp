@@ -66,9 +66,7 @@ bool start_up(void* instance, const start_options& options, frame_state& state) 
     if (opened == window_step::no_display) return false;
     if (opened != window_step::ready) report_window_failure(opened);
 
-    load_font_from_memory(font_blob_ncgibig, font_blob_ncgibig_size, "ncgibig");
-    load_font_from_memory(font_blob_ncgismall, font_blob_ncgismall_size, "ncgismall");
-    load_font_from_memory(font_blob_captionfont, font_blob_captionfont_size, "captionfont");
+    load_embedded_fonts();
 
     follow_screen_shape();
 

@@ -16,6 +16,8 @@ extern const unsigned char font_blob_captionfont[];
 extern const unsigned font_blob_captionfont_size;
 
 void load_font_from_memory(const unsigned char* blob, uint32_t length, const char* name);
+// The three embedded fonts, each under its own name. Needs a GL context.
+void load_embedded_fonts();
 
 extern int current_line_height;
 void select_font(const char* spec);

@@ -219,3 +219,9 @@ void load_font_from_memory(const unsigned char* blob, uint32_t length, const cha
     register_font(record);
     if (!current_font) make_font_current(record);
 }
+
+void load_embedded_fonts() {
+    load_font_from_memory(font_blob_ncgibig, font_blob_ncgibig_size, "ncgibig");
+    load_font_from_memory(font_blob_ncgismall, font_blob_ncgismall_size, "ncgismall");
+    load_font_from_memory(font_blob_captionfont, font_blob_captionfont_size, "captionfont");
+}

@@ -23,12 +23,6 @@ bool ready() {
     return opened;
 }
 
-void load_three_fonts() {
-    load_font_from_memory(font_blob_ncgibig, font_blob_ncgibig_size, "ncgibig");
-    load_font_from_memory(font_blob_ncgismall, font_blob_ncgismall_size, "ncgismall");
-    load_font_from_memory(font_blob_captionfont, font_blob_captionfont_size, "captionfont");
-}
-
 // Argument 0: mipmaps as the context offers them; 1: the software chain forced.
 void BM_LoadThreeFonts(benchmark::State& state) {
     if (!ready()) {
@@ -38,7 +32,7 @@ void BM_LoadThreeFonts(benchmark::State& state) {
     const int saved = mipmap_support;
     if (state.range(0) == 1) mipmap_support = 0;
     for (auto _ : state) {
-        load_three_fonts();
+        load_embedded_fonts();
         glFinish();
         // Forget this round's fonts so every round loads into the same registry.
         state.PauseTiming();
@@ -57,7 +51,7 @@ void BM_DrawRichLine(benchmark::State& state) {
         state.SkipWithError("no window");
         return;
     }
-    if (font_registry_created == false || font_registry.count == 0) load_three_fonts();
+    if (font_registry_created == false || font_registry.count == 0) load_embedded_fonts();
     char text[256] = "Luminosity: 1.5 x 10^{31} cm^{-2}s^{-1}, beta_x = 12.5 m, sigma";
     convert_greek_names(text, sizeof text);
     compile_scripts(text, sizeof text, -1, 0, 256);

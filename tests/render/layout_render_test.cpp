@@ -174,9 +174,7 @@ struct layout_screens : ::testing::Test {
         use_headless_display();
         override_display_size(buffer_width, buffer_height);
         ASSERT_EQ(open_window("test", nullptr), window_step::ready);
-        load_font_from_memory(font_blob_ncgibig, font_blob_ncgibig_size, "ncgibig");
-        load_font_from_memory(font_blob_ncgismall, font_blob_ncgismall_size, "ncgismall");
-        load_font_from_memory(font_blob_captionfont, font_blob_captionfont_size, "captionfont");
+        load_embedded_fonts();
         read_lattice_text(reinterpret_cast<const char*>(default_lattice_text), default_lattice_text_size);
         // A recording under way, so that its notice is drawn, into a folder of its own.
         char folder[] = "/tmp/halvex-layout-XXXXXX";

@@ -98,9 +98,7 @@ struct screens : ::testing::Test {
         use_headless_display();
         override_display_size(wide, tall);
         ASSERT_EQ(open_window("test", nullptr), window_step::ready);
-        load_font_from_memory(font_blob_ncgibig, font_blob_ncgibig_size, "ncgibig");
-        load_font_from_memory(font_blob_ncgismall, font_blob_ncgismall_size, "ncgismall");
-        load_font_from_memory(font_blob_captionfont, font_blob_captionfont_size, "captionfont");
+        load_embedded_fonts();
     }
     void SetUp() override {
         set_viewport(width, height);
