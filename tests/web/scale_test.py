@@ -163,8 +163,7 @@ def check_row(driver, url, name, width, height, ratio, touch):
     driver.execute_script("__probe.before = __probe.shot; __probe.shot = null")
     ws.key(driver, "keyDown", "KeyI", "i", 0x49)
     ws.key(driver, "keyUp", "KeyI", "i", 0x49)
-    x0, y0, _, _ = ws.new_text(driver, "__probe.before", k, name + ": the lattice texts")
-    driver.execute_script("__probe.shot = __probe.latest()")
+    x0, y0, _, _ = ws.new_text(driver, "__probe.before", k, name + ": the lattice texts", hold=True)
     lattice = driver.execute_script("return __scale.glyph('lattice', %d, %d, %d)" % (x0, y0, y0 + 7 * k - 1))
     check_glyph(driver, name, "lattice", lattice, x0, k, ratio, heights)
     caption = "%.2f" % (heights["caption"] / ratio) if page is False else "in the page"

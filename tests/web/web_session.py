@@ -182,9 +182,11 @@ window.__probe = {
   // four sides along its row and column), gathered into blocks: pixels
   // within 8 texels of k px across or 16 down of each other are one block
   // (a line's letters, a paragraph's lines). The blocks' boxes, [left, top,
-  // right, bottom] each.
+  // right, bottom] each. Where the page reshapes the game box for the new
+  // texts the frame before has another size, and every white pixel is new.
   newText: (before, k) => {
     const f = __probe.latest(), white = (g, p) => g.px[p] > 200 && g.px[p + 1] > 200 && g.px[p + 2] > 200;
+    const resized = before.w !== f.w || before.h !== f.h;
     const rowMin = new Int32Array(f.h).fill(f.w), rowMax = new Int32Array(f.h).fill(-1);
     const colMin = new Int32Array(f.w).fill(f.h), colMax = new Int32Array(f.w).fill(-1);
     for (let y = 0; y < f.h; y++)
@@ -200,7 +202,7 @@ window.__probe = {
     for (let y = 0; y < f.h; y++)
       for (let x = 0; x < f.w; x++) {
         const p = at(f, x, y);
-        if (!white(f, p) || white(before, p)) continue;
+        if (!white(f, p) || (!resized && white(before, p))) continue;
         if (rowMin[y] < x && x < rowMax[y] && colMin[x] < y && y < colMax[x]) continue;
         const i = Math.floor(y / c) * cw + Math.floor(x / c), b = cells.get(i);
         if (!b) cells.set(i, [x, y, x, y]);
@@ -315,13 +317,16 @@ def open_game(driver, url, page="halvex.html"):
     wait_until(lambda: driver.execute_script("return window.__halvex.frames") > 2, "frames")
 
 
-def new_text(driver, before, k, what):
+def new_text(driver, before, k, what, hold=False):
     """Waits for a block of new text at least 40 texels of k device px high
     (the lattice mode's four lines) on the newest frame, white where the frame
     before (a page expression) was not, and returns its box [left, top, right,
-    bottom] in device px from the top left."""
+    bottom] in device px from the top left. With hold, the frame it was found
+    on stays the one probed (__probe.shot)."""
     def block():
-        boxes = driver.execute_script("return __probe.newText(%s, %d)" % (before, k))
+        boxes = driver.execute_script("%s return __probe.newText(%s, %d)"
+                                      % ("__probe.shot = null; __probe.shot = __probe.latest();" if hold else "",
+                                         before, k))
         return next((b for b in boxes if b[3] - b[1] >= 40 * k), None)
     return wait_until(block, what)
 
