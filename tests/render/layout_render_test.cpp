@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -114,6 +115,8 @@ constexpr screen page_boxes[] = {
     {408, 173, placement::compact, goal_shown::left_out, false, true},
     {400, 242, placement::compact, goal_shown::left_out, false, true},
 };
+// As the tests' names and messages show a screen.
+void PrintTo(const screen& s, std::ostream* out) { *out << s.width << " x " << s.height << (s.page ? " page" : ""); }
 std::vector<screen> all_screens() {
     std::vector<screen> out;
     for (const desktop& d : desktops) {
@@ -374,14 +377,17 @@ float gap_between(const layout_box& a, const layout_box& b) {
     return std::sqrt(dx * dx + dy * dy);
 }
 
-TEST_F(layout_screens, every_screen_keeps_its_pieces_apart_off_the_pipe_and_on_the_screen) {
+// One test per screen, so that ctest runs them side by side.
+struct every_screen : layout_screens, ::testing::WithParamInterface<screen> {};
+
+TEST_P(every_screen, keeps_its_pieces_apart_off_the_pipe_and_on_the_screen) {
+    const screen& s = GetParam();
     const int largest_statistics = pixels_of({3440, 1440}, statistics, false).total;
     ASSERT_GT(largest_statistics, 300);
-    // Every size without the pieces shown at times first, then with them:
-    // the lattice mode's texts, the measurement panel and the recording notice.
+    // Without the pieces shown at times first, then with them: the lattice
+    // mode's texts, the measurement panel and the recording notice.
     for (bool measuring : {false, true})
-    for (bool in_lattice : {false, true})
-    for (const screen& s : all_screens()) {
+    for (bool in_lattice : {false, true}) {
         for (bool touch : {false, true}) {
             SCOPED_TRACE(testing::Message() << s.width << " x " << s.height << (touch ? " touch" : "")
                                             << (measuring ? " measuring" : "") << (in_lattice ? " lattice" : ""));
@@ -540,6 +546,12 @@ TEST_F(layout_screens, every_screen_keeps_its_pieces_apart_off_the_pipe_and_on_t
     layout_show(piece_recording, false);
     layout_for_page(false);
 }
+// Named by place in the list (two desktops make the same logical screen) and size.
+INSTANTIATE_TEST_SUITE_P(all, every_screen, ::testing::ValuesIn(all_screens()),
+                         [](const ::testing::TestParamInfo<screen>& p) {
+                             return std::to_string(p.index) + "_" + std::to_string(p.param.width) + "x" +
+                                    std::to_string(p.param.height) + (p.param.page ? "_page" : "");
+                         });
 
 TEST_F(layout_screens, help_page_is_whole_on_every_screen) {
     // The page drawn on the largest screen, with the fixed placement, lights
