@@ -16,7 +16,7 @@
     aboutText: $('about-text'), screen: $('screen'), message: $('message'),
     report: $('report'), advice: $('advice'), again: $('again'), pageText: $('page-text'), goal: $('goal'),
     keysPanel: $('keys-panel'), keysClose: $('keys-close'),
-    demos: $('demos'), demosList: $('demos-list'), demosClose: $('demos-close'),
+    demos: $('demos'), demosList: $('demos-list'), demosClose: $('demos-close'), heading: $('page-heading'),
   };
   const touchDevice = matchMedia('(pointer: coarse)').matches || navigator.maxTouchPoints > 0;
   const kiosk = kioskArguments();
@@ -24,7 +24,7 @@
   // px high or narrower than 16:10. There the page shows the caption, the
   // goal and the key list in its own text, and tells the program so, which
   // leaves them out of its picture and gives the pipe the room.
-  const pageTexts = touchDevice && !!$('page-heading').textContent &&
+  const pageTexts = touchDevice && !!ui.heading.textContent &&
     !(innerHeight >= 540 && innerWidth * 10 >= innerHeight * 16);
   // What the program printed, for the end screen.
   const output = [];
@@ -303,6 +303,19 @@
 
   const shown = (element) => !element.hidden;
 
+  // The page's heading on one line where a smaller size, down to 14 CSS px,
+  // fits it there (a narrow phone's width): a second line would be taken
+  // from the game box.
+  const HEADING_LEAST = 14;
+  function fitHeading() {
+    ui.heading.style.fontSize = '';
+    const style = getComputedStyle(ui.heading), size = parseFloat(style.fontSize);
+    measuring.font = style.font;
+    const room = ui.heading.clientWidth, width = measuring.measureText(ui.heading.textContent).width;
+    if (width > room)
+      ui.heading.style.fontSize = Math.max(HEADING_LEAST, Math.floor(10 * size * room / width) / 10) + 'px';
+  }
+
   function layout() {
     const w = ui.stage.clientWidth, h = ui.stage.clientHeight;
     const controls = document.body.classList.contains('controls-on');
@@ -336,6 +349,7 @@
       if (across < down) {
         ui.pageText.style.width = across + 'px';
         ui.pageText.style.height = '';
+        fitHeading();
         ui.pageText.style.maxHeight = Math.floor(0.25 * down) + 'px';
         const text = Math.max(ui.pageText.offsetHeight, over(across));
         return {x: 0, y: text, w: across, h: rest.h - text, text: [0, 0, across, text]};
@@ -352,7 +366,8 @@
       }
       return {x: side, y: 0, w: across - side, h: rest.h, text: [0, 0, side, rest.h]};
     };
-    ui.keysLine.hidden = !(controls && touchDevice && ui.keysLine.textContent);
+    const keysWanted = !!(controls && touchDevice && ui.keysLine.textContent);
+    ui.keysLine.hidden = !keysWanted;
     // The lines under the box, at the box's width: on a touch screen the drag
     // hint and the notices among them while they show, so that they never lie
     // over a control or over the game's own Reset; where the page shows the
@@ -366,10 +381,11 @@
       return line.offsetHeight + 4;
     };
     const measured = new Map();
-    const lines = (turn) => (width) => {
-      const key = width + (turn ? 't' : '');
+    const lines = (turn, keys = keysWanted) => (width) => {
+      const key = width + (turn ? 't' : '') + (keys ? 'k' : '');
       if (!measured.has(key)) {
         ui.turn.hidden = !turn;
+        ui.keysLine.hidden = !keys;
         // A line with a word wider than the width does not fit there at all.
         measured.set(key, showing().reduce((height, line) => height + size(line, width) +
           (line.scrollWidth > width ? Infinity : 0), 0));
@@ -402,9 +418,30 @@
       }
       return best;
     };
-    const plan = (across, down) => choose(across, down, lines(false)).box;
-    const turn = w < h && shorter(plan(h, w)) > shorter(plan(w, h));
-    const {a, box} = choose(w, h, lines(turn));
+    // The keys line shows or not as asked (aside, the column's height, sees it).
+    const withKeys = (keys, f) => {
+      ui.keysLine.hidden = !keys;
+      return f();
+    };
+    const plan = (across, down, keys) => withKeys(keys, () => choose(across, down, lines(false, keys)).box);
+    // Upright, the advice to turn shows where the turned pipe would be larger.
+    const decide = (keys, turnable = true) => {
+      const turn = turnable && w < h && shorter(plan(h, w, keysWanted)) > shorter(plan(w, h, keys));
+      return {turn: turn, keys: keys, chosen: withKeys(keys, () => choose(w, h, lines(turn, keys)))};
+    };
+    // Where the pipe falls short of nine tenths of the box's short side
+    // with them and reaches it without (a narrow phone), the keys line and
+    // then the advice to turn give way.
+    const fills = (d) => d.chosen.box.pipe >= 0.9 * Math.min(d.chosen.box.w, d.chosen.box.h);
+    let lined = decide(keysWanted);
+    for (const [keys, turnable] of [[false, true], [false, false]]) {
+      if (!pageTexts || fills(lined) || (keys === lined.keys && (turnable || !lined.turn))) continue;
+      const without = decide(keys, turnable);
+      if (fills(without)) lined = without;
+    }
+    ui.keysLine.hidden = !lined.keys;
+    const turn = lined.turn, chosen = lined.chosen;
+    const {a, box} = chosen;
     if (a.text) {
       place(ui.pageText, ...a.text);
       let top = a.text[1] + 4;

@@ -4,8 +4,9 @@ corner buttons, every control is the element at its own centre, no two
 overlap, each is a 44 CSS px target inside the viewport with its label inside
 it, the drag hint wraps inside the viewport off every control and the pipe's
 centre, the pipe fills the game box's short side with no game text in it,
-and the line asking to turn shows exactly where the view is upright and the
-sideways pipe is the larger. Once: two fingers on one held control hold
+and the line asking to turn shows only where the view is upright and the
+sideways pipe is the larger, always there unless it gave way to the pipe
+after the keys line. Once: two fingers on one held control hold
 its magnet until the last is lifted; a saved picture is announced by its name,
 the download's; a lost graphics context shows a notice until it is restored;
 the end screen's advice follows the failed step, never the report's text, and
@@ -61,6 +62,7 @@ return {
   notice: document.getElementById('notice').offsetWidth ? box(document.getElementById('notice')) : null,
   hintFits: document.getElementById('drag-hint').scrollWidth <= document.getElementById('drag-hint').clientWidth,
   turn: !document.getElementById('turn').hidden,
+  keysLine: !document.getElementById('keys-line').hidden,
   viewport: [innerWidth, innerHeight],
 };
 """
@@ -103,12 +105,6 @@ VISITOR = wt.VISITOR
 CORNER = {"more", "show-controls", "fullscreen", "about-open"}
 ALL_CONTROLS = {row["name"] for row in ws.key_tables()["keys"] if row["label"]} | {"CTRL+S"} | CORNER
 
-
-# The row where the room the page's text, the visitor's controls, the lines
-# and the corner buttons leave the game box cannot hold the band of the
-# game's texts (the figures alone are 224 px wide) and a pipe of 90 % of the
-# box's short side: there the pipe's share is printed, not held to 90 %.
-SHORT_PIPE = {"folded phone"}
 
 
 def check_controls(name, seen):
@@ -239,8 +235,7 @@ def touch_viewports(url):
             vw, vh = seen["viewport"]
             share, box, diameter = page_texts(driver, name, width, height)
             figures = "the pipe %.0f %% of the %.0fx%.0f box's short side; " % (100 * share, box[2], box[3])
-            if name not in SHORT_PIPE:
-                assert share >= 0.9, "%s: the pipe is %.0f %% of the box's short side" % (name, 100 * share)
+            assert share >= 0.9, "%s: the pipe is %.0f %% of the box's short side" % (name, 100 * share)
             seen = settled(driver)
             assert check_controls(name, seen) - {"fullscreen"} == set(VISITOR) | CORNER - {"fullscreen"}, \
                 "%s: before More, %r" % (name, [c["name"] for c in seen["controls"]])
@@ -270,8 +265,11 @@ def touch_viewports(url):
             turned_diameter = turned_diameter["diameter"] * turned["game"][2] / turned_diameter["w"]
             if width < height and abs(turned_diameter - diameter) > 0.02 * diameter:
                 larger = turned_diameter > diameter
-                assert seen["turn"] == larger, "%s: the turn line %s, the pipe %.0f CSS px here and %.0f turned" % (
-                    name, "shown" if seen["turn"] else "not shown", diameter, turned_diameter)
+                # On a narrow phone the lines under the box give way to the pipe, the keys line first.
+                gave_way = not seen["turn"] and not seen["keysLine"]
+                assert seen["turn"] == larger or (larger and gave_way), \
+                    "%s: the turn line %s, the pipe %.0f CSS px here and %.0f turned" % (
+                        name, "shown" if seen["turn"] else "not shown", diameter, turned_diameter)
             elif width >= height:
                 assert not seen["turn"], "%s: the turn line shown on a sideways view" % name
             # Back as it was: More shows every other control, Controls hides them all.
@@ -297,10 +295,11 @@ def touch_viewports(url):
                 "%s: controls left after Controls hid them: %r" % (name, [c["name"] for c in hidden["controls"]])
             print("%s (%dx%d at %g): %sthe visitor's 7 controls at least %.0fx%.0f CSS px, %d after More, each "
                   "hit at its centre, none over another, none after Controls; game box %.0fx%.0f (turned %.0fx%.0f), "
-                  "turn line %s; hint %.0fx%.0f" % (
+                  "turn line %s, keys line %s; hint %.0fx%.0f" % (
                       name, width, height, ratio, figures, size[0], size[1], len(more["controls"]), gw, gh,
                       turned["game"][2],
-                      turned["game"][3], "shown" if seen["turn"] else "not shown", hint[2], hint[3]))
+                      turned["game"][3], "shown" if seen["turn"] else "not shown",
+                      "shown" if seen["keysLine"] else "not shown", hint[2], hint[3]))
             wt.no_console_errors(driver, name)
 
 
