@@ -303,7 +303,7 @@ static void finish_frame(frame_state& state, frame_result& result) {
     // A beam that stands still makes no new collisions.
     if (moving) spawn_collisions(&beam.collision_products, collision_count(beam.luminosity));
     draw_help_hint();
-    if (paused) draw_pause_notice();
+    draw_pause_notice(paused);
     draw_recording_notice();
     draw_measure_panel(beam);
 

@@ -231,17 +231,22 @@
       const room = w - columnsWidth(columns), under = cells - columns * cellsIn(h);
       if (under > 0 && !cellsIn(room)) continue;
       // Where the cells all stand beside the box, the lines go under them
-      // in their columns if they fit there.
+      // in their columns if they fit there; else under the box, and where
+      // the cells end above its foot, under both, the whole width.
       const foot = columns && Math.ceil(Math.min(cells, columns * cellsIn(h)) / columns) * PITCH + EDGE;
       const beside = columns > 0 && under <= 0 && textHeight(columnsWidth(columns)) <= h - foot;
-      const text = beside ? 0 : textHeight(room);
+      const ways = beside ? [{text: 0, lines: foot}] : [{text: textHeight(room)}];
+      if (!beside && columns > 0 && under <= 0) ways.push({text: textHeight(w), wide: true});
       const rows = under > 0 ? Math.ceil(under / cellsIn(room)) : 0;
-      const gh = h - text - (rows ? rows * PITCH - GAP + 2 * EDGE : 0);
-      if (gh <= 0) continue;
-      const shape = bandShape(room, gh);
-      if (!best || shape.filled > best.filled || (shape.filled === best.filled && shape.pipe > best.pipe))
-        best = {w: shape.w, h: shape.h, pipe: shape.pipe, filled: shape.filled, columns: columns, text: text,
-          room: room, lines: beside && foot};
+      for (const way of ways) {
+        const gh = h - way.text - (rows ? rows * PITCH - GAP + 2 * EDGE : 0);
+        if (gh <= 0) continue;
+        const shape = bandShape(room, gh);
+        if (way.wide && shape.h < foot) continue;
+        if (!best || shape.filled > best.filled || (shape.filled === best.filled && shape.pipe > best.pipe))
+          best = {w: shape.w, h: shape.h, pipe: shape.pipe, filled: shape.filled, columns: columns, text: way.text,
+            room: room, lines: way.lines || false, wide: !!way.wide};
+      }
     }
     return best || planLayout(w, h, cells, textHeight, Infinity);
   }
@@ -380,15 +385,21 @@
       else line.style.width = width + 'px';
       return line.offsetHeight + 4;
     };
+    const rows = (line) => {
+      const range = document.createRange();
+      range.selectNodeContents(line);
+      return range.getClientRects().length;
+    };
     const measured = new Map();
     const lines = (turn, keys = keysWanted) => (width) => {
       const key = width + (turn ? 't' : '') + (keys ? 'k' : '');
       if (!measured.has(key)) {
         ui.turn.hidden = !turn;
         ui.keysLine.hidden = !keys;
-        // A line with a word wider than the width does not fit there at all.
+        // A line with a word wider than the width, or broken into more than
+        // three rows (a column one cell wide), does not fit there at all.
         measured.set(key, showing().reduce((height, line) => height + size(line, width) +
-          (line.scrollWidth > width ? Infinity : 0), 0));
+          (line.scrollWidth > width || rows(line) > 3 ? Infinity : 0), 0));
       }
       return measured.get(key);
     };
@@ -466,7 +477,7 @@
         PITCH - GAP, PITCH - GAP));
     } else {
       let y = box.lines ? a.y + box.lines : a.y + box.h + 2;
-      const [x, width] = box.lines ? [a.x + room, columnsWidth(box.columns)] : [a.x, room];
+      const [x, width] = box.lines ? [a.x + room, columnsWidth(box.columns)] : [a.x, box.wide ? a.w : room];
       for (const line of showing()) {
         if (said.includes(line)) {
           line.style.left = x + width / 2 + 'px';
@@ -570,6 +581,17 @@
     ui.notice.classList.remove('on');
     ui.notice.textContent = '';
     placed();
+    if (pauseNotice && text !== pauseNotice) say(pauseNotice, 0);
+  }
+
+  // Where the page shows the game's texts, the program's pause notice is said
+  // here while the simulation is paused; a notice said meanwhile gives it
+  // back when it goes.
+  let pauseNotice = '';
+  function pauseSaid(notice) {
+    if (notice) say(notice, 0);
+    else unsay(pauseNotice);
+    pauseNotice = notice;
   }
 
   // A notice takes its place among the lines under the game box on a touch
@@ -874,6 +896,7 @@
         layout();
       },
       onPictureSaved: pictureSaved,
+      onPause: pauseSaid,
       onFileOffered: recordingOffered,
       onEnd: showEnd,
       // A run that ends before the program hooks its end (an argument refused

@@ -779,15 +779,18 @@ void compact_layout(screen_layout* L, int width, int height, bool band = true) {
     if (L->page_texts) L->panel_beam_radius = std::min(L->panel_beam_radius, page_radius);
 
     // The pause notice under the goal, or the nearest place clear of every
-    // text, graph and either beam view.
+    // text, graph and either beam view; where the page shows the goal, the
+    // page says it.
     box_list taken = panel;
     add_disc_square(&taken, L->beam_x, L->beam_y, L->beam_radius);
     add_disc_square(&taken, L->panel_beam_x, L->panel_beam_y, L->panel_beam_radius);
-    const box pause = nearest_free_box(taken, width, height, 0, std::floor(goal_bottom + gap),
-                                       extent[piece_pause].width, extent[piece_pause].height);
-    if (!free_at(taken, pause, width, height)) L->crowded = true;
-    L->at[piece_pause] = {pause.x0, pause.y0};
-    taken.add(pause.x0, pause.y0, pause.x1, pause.y1);
+    if (!L->page_texts) {
+        const box pause = nearest_free_box(taken, width, height, 0, std::floor(goal_bottom + gap),
+                                           extent[piece_pause].width, extent[piece_pause].height);
+        if (!free_at(taken, pause, width, height)) L->crowded = true;
+        L->at[piece_pause] = {pause.x0, pause.y0};
+        taken.add(pause.x0, pause.y0, pause.x1, pause.y1);
+    }
 
     // The ring map, a line drawing, in the largest box left free (of widths
     // and heights from a tenth to half the screen's) nearest a quarter of the

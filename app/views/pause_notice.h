@@ -3,5 +3,6 @@
 
 #include "app/views/layout.h"
 
-void draw_pause_notice();
+// Drawn while paused; where the page shows the texts, the page says it instead.
+void draw_pause_notice(bool paused);
 text_extent pause_extent();

@@ -33,6 +33,10 @@ struct band_step {
     int length, depth;
 };
 void tell_page_band(std::span<const band_step> over, std::span<const band_step> beside);
+// There too, the pause notice while the simulation is paused, empty while it
+// runs, for the page to say in its own text; the platforms without a page
+// ignore it.
+void tell_page_pause(const char* notice);
 // Runs argv[0] (searched on PATH) with its arguments, directly, no shell, and
 // waits for it. Returns its exit status, or -1 when it could not be started.
 int run_program(const char* const* argv);

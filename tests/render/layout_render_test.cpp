@@ -102,7 +102,8 @@ constexpr screen boxes[] = {
 // (the rows of the page's own test, the goal folded): filled where the room
 // holds the band and a pipe as wide as the box's short side (390 x 844 at 3
 // upright and sideways, 360 x 740 at 4 both ways, tablets 1180 x 820 at 2 both
-// ways, a 600 x 640 window), else the largest pipe the room allows (568 x 320
+// ways, a 600 x 640 window, the narrowest: 320 x 568 at 2 and a folded
+// 280 x 653 at 3, upright), else the largest pipe the room allows (568 x 320
 // at 2, a 400 x 500 window).
 constexpr screen page_boxes[] = {
     {390, 524, placement::compact, goal_shown::left_out, false, true, true},
@@ -112,6 +113,8 @@ constexpr screen page_boxes[] = {
     {900, 664, placement::compact, goal_shown::left_out, false, true, true},
     {820, 896, placement::compact, goal_shown::left_out, false, true, true},
     {600, 364, placement::compact, goal_shown::left_out, false, true, true},
+    {239, 366, placement::compact, goal_shown::left_out, false, true, true},
+    {236, 363, placement::compact, goal_shown::left_out, false, true, true},
     {408, 173, placement::compact, goal_shown::left_out, false, true},
     {400, 242, placement::compact, goal_shown::left_out, false, true},
 };
@@ -278,7 +281,7 @@ void draw_piece(int piece, beam_state* b) {
         draw_phase_space_panel(b->x, b->y, b->xp, b->yp, b->momentum, 0, false, view_scale, 2 * view_scale, 0);
         break;
     case hint: draw_help_hint(); break;
-    case pause: draw_pause_notice(); break;
+    case pause: draw_pause_notice(true); break;
     case measure: {
         // A beam as wide as the pipe allows: two figures before each size's point.
         std::vector<double> coordinates(4 * static_cast<size_t>(b->count));
@@ -437,6 +440,12 @@ TEST_P(every_screen, keeps_its_pieces_apart_off_the_pipe_and_on_the_screen) {
                 if (piece == ring_map && !L.compact) continue;
                 EXPECT_EQ(lit[static_cast<size_t>(piece)].outside, 0) << piece_names[piece] << " runs off the screen";
             }
+            // Where the page shows the texts it says the pause notice itself.
+            if (s.page) {
+                EXPECT_EQ(lit[pause].total, 0) << "the pause notice drawn where the page says it";
+            } else {
+                EXPECT_GT(lit[pause].total, 0);
+            }
             for (const shown_screen& shown : shown_screens) {
                 const bool lattice_shown = std::find(shown.extra.begin(), shown.extra.end(), lattice) != shown.extra.end();
                 if (shown.touch != touch || shown.measuring != measuring || lattice_shown != in_lattice) continue;
@@ -477,9 +486,10 @@ TEST_P(every_screen, keeps_its_pieces_apart_off_the_pipe_and_on_the_screen) {
             EXPECT_GE(2 * aperture_radius * view_scale, std::min(s.width, s.height) / 5.0);
             // On a box the page shaped for the band the pipe's wall fills the
             // short side but for its margins (2 % of it each side; the
-            // measurement panel, placed first, may take some of it); with the
+            // measurement panel, placed first, may take some of it, and the
+            // lattice texts make the page shape another box); with the
             // phase-space panel the graphs lie off the pipe, as the texts do.
-            if (s.filled && !measuring) {
+            if (s.filled && !measuring && !in_lattice) {
                 EXPECT_GE(2 * L.beam_radius, 0.95 * std::min(s.width, s.height));
             }
             if (s.page) {

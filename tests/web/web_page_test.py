@@ -682,7 +682,10 @@ def demo(url):
 
 
 def pause(url):
-    """The Pause control holds the beam still, and a second press lets it go on."""
+    """The Pause control holds the beam still, and a second press lets it go on.
+    On the phone, where the page shows the game's texts, the page says the
+    pause notice while paused (a notice said meanwhile gives it back when it
+    goes) and unsays it after."""
     with phone(url, keep=2) as (g, f, downloads):
         # The pipe's middle in the last two frames, pixel for pixel.
         frames_alike = """(() => {
@@ -693,15 +696,24 @@ def pause(url):
                 if (a.px[(y * a.w + x) * 4 + k] !== b.px[(y * a.w + x) * 4 + k]) return false;
           return true;
         })()"""
+        notice = "return document.getElementById('notice').offsetWidth ? " \
+                 "document.getElementById('notice').textContent : ''"
+        assert g.js("return Module.pageShowsTexts") and g.js(notice) == "", "no page texts, or a notice before the pause"
         f.tap("PAUSE")
+        ws.wait_until(lambda: g.js(notice) == "Paused", "the page to say the pause notice")
         g.wait_frames(3)
         for _ in range(3):
             g.wait_frames(2)
             assert g.probe(frames_alike), "the beam moved while paused"
+        g.js("Module.onPictureSaved('Halvex_00009.png', '')")
+        assert g.js(notice) == "Saved Halvex_00009.png", "the save's notice while paused"
+        ws.wait_until(lambda: g.js(notice) == "Paused", "the pause notice back after the save's")
         f.tap("PAUSE")
+        ws.wait_until(lambda: g.js(notice) == "", "the pause notice to go")
         g.wait_frames(3)
         assert not g.probe(frames_alike), "the beam stayed still after the second press"
-        print("pause: the Pause control held the beam still and let it go on")
+        print("pause: the Pause control held the beam still and let it go on; the page said 'Paused' meanwhile, "
+              "back after a save's notice, and unsaid it")
 
 
 def main():

@@ -94,6 +94,7 @@ void platform_fatal_report(const char*) {}
 
 bool page_shows_texts() { return false; }
 void tell_page_band(std::span<const band_step>, std::span<const band_step>) {}
+void tell_page_pause(const char*) {}
 uint32_t platform_thread_id() {
     return static_cast<uint32_t>(std::hash<std::thread::id>{}(std::this_thread::get_id()));
 }

@@ -100,6 +100,7 @@ void web_show_cursor(int shown);
 int web_max_touch_points();
 int web_page_shows_texts();
 void web_page_band(const char* json);
+void web_page_pause(const char* notice);
 }
 
 
@@ -461,6 +462,14 @@ void tell_page_band(std::span<const band_step> over, std::span<const band_step> 
     }
     out += '}';
     web_page_band(out.c_str());
+}
+
+// Told every frame; the page hears of changes only.
+void tell_page_pause(const char* notice) {
+    static std::string told;
+    if (told == notice) return;
+    told = notice;
+    web_page_pause(notice);
 }
 
 uint32_t platform_thread_id() { return 1; }

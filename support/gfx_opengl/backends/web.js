@@ -301,5 +301,10 @@ const LibraryHalvexWeb = {
   web_page_band: function(json) {
     if (Module['onBand']) Module['onBand'](JSON.parse(UTF8ToString(json)));
   },
+
+  // The pause notice, or '' once the simulation runs again.
+  web_page_pause: function(notice) {
+    if (Module['onPause']) Module['onPause'](UTF8ToString(notice));
+  },
 };
 mergeInto(LibraryManager.library, LibraryHalvexWeb);
