@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -351,7 +352,7 @@ int lit_total(const picture& p, const screen& s) {
 // Which pixels of the screen each piece lights, and the pixels it lights
 // off the screen.
 struct piece_pixels {
-    std::vector<bool> lit;
+    std::vector<size_t> lit;  // y * width + x of each, in order
     int outside = 0, total = 0;
 };
 
@@ -361,15 +362,15 @@ piece_pixels pixels_of(const screen& s, int piece, bool touch) {
     draw_piece(piece == axes ? statistics : piece, &b);
     const picture p = read_picture();
     piece_pixels out;
-    out.lit.resize(static_cast<size_t>(s.width) * static_cast<size_t>(s.height));
     for (int y = 0; y < s.height; y++)
         for (int x = 0; x < s.width; x++) {
+            if (!p.lit(x, y)) continue;
             const bool grey = p.axis(x, y);
-            out.lit[static_cast<size_t>(y) * static_cast<size_t>(s.width) + static_cast<size_t>(x)] =
-                p.lit(x, y) && (piece == axes ? grey : piece != statistics || !grey);
+            if (piece == axes ? grey : piece != statistics || !grey)
+                out.lit.push_back(static_cast<size_t>(y) * static_cast<size_t>(s.width) + static_cast<size_t>(x));
         }
     out.outside = lit_outside(p, s);
-    out.total = out.outside + static_cast<int>(std::count(out.lit.begin(), out.lit.end(), true));
+    out.total = out.outside + static_cast<int>(out.lit.size());
     return out;
 }
 
@@ -386,6 +387,8 @@ struct every_screen : layout_screens, ::testing::WithParamInterface<screen> {};
 TEST_P(every_screen, keeps_its_pieces_apart_off_the_pipe_and_on_the_screen) {
     const screen& s = GetParam();
     const int largest_statistics = pixels_of({3440, 1440}, statistics, false).total;
+    std::vector<uint8_t> here(static_cast<size_t>(s.width) * static_cast<size_t>(s.height));
+    std::vector<uint8_t> text_here(here.size());
     ASSERT_GT(largest_statistics, 300);
     // Without the pieces shown at times first, then with them: the lattice
     // mode's texts, the measurement panel and the recording notice.
@@ -452,22 +455,26 @@ TEST_P(every_screen, keeps_its_pieces_apart_off_the_pipe_and_on_the_screen) {
                 SCOPED_TRACE(shown.name);
                 std::vector<int> on = {caption_and_goal, readouts, figures, hint};
                 on.insert(on.end(), shown.extra.begin(), shown.extra.end());
+                // How many pieces light each pixel, and how many texts; each
+                // pixel judged once, where it is first met.
+                // The fixed placement's ring map is drawn over whatever it passes.
+                std::erase_if(on, [&](int piece) { return piece == ring_map && !L.compact; });
+                for (int piece : on)
+                    for (size_t i : lit[static_cast<size_t>(piece)].lit) {
+                        here[i]++;
+                        if (piece != axes) text_here[i]++;
+                    }
                 int overlaps = 0, in_pipe = 0;
-                for (int y = 0; y < s.height; y++)
-                    for (int x = 0; x < s.width; x++) {
-                        const size_t i = static_cast<size_t>(y) * static_cast<size_t>(s.width) + static_cast<size_t>(x);
-                        int here = 0, text_here = 0;
-                        for (int piece : on) {
-                            // The fixed placement's ring map is drawn over whatever it passes.
-                            if (piece == ring_map && !L.compact) continue;
-                            if (!lit[static_cast<size_t>(piece)].lit[i]) continue;
-                            here++;
-                            text_here += piece != axes;
-                        }
-                        if (here > 1 && overlaps++ == 0)
+                for (int piece : on)
+                    for (size_t i : lit[static_cast<size_t>(piece)].lit) {
+                        if (!here[i]) continue;
+                        const int x = static_cast<int>(i % static_cast<size_t>(s.width));
+                        const int y = static_cast<int>(i / static_cast<size_t>(s.width));
+                        if (here[i] > 1 && overlaps++ == 0)
                             ADD_FAILURE() << "two pieces over each other at " << x << ", " << y;
-                        if (text_here > 0 && in_disc(x, y, shown.panel) && in_pipe++ == 0)
+                        if (text_here[i] > 0 && in_disc(x, y, shown.panel) && in_pipe++ == 0)
                             ADD_FAILURE() << "a text inside the pipe's disc at " << x << ", " << y;
+                        here[i] = text_here[i] = 0;
                     }
                 EXPECT_EQ(overlaps, 0);
                 EXPECT_EQ(in_pipe, 0);

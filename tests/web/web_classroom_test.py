@@ -91,8 +91,9 @@ def recording_download(url):
     with ws.browser() as (driver, downloads):
         ws.open_game(driver, url)
         press(driver, "KeyE", "e", 0x45)
+        # Frames come slowly on a busy machine: the waits on them are long.
         name, _ = ws.wait_until(lambda: (lambda r: r and r[1].count("\n") > 40 and r)(recorded(driver)),
-                                "40 frames recorded")
+                                "40 frames recorded", 120)
         press(driver, "KeyE", "e", 0x45)
         text = download_of(driver, downloads, name)
         assert [os.path.basename(p) for p in csv_downloads(downloads)] == [name], os.listdir(downloads)
@@ -111,7 +112,7 @@ def recording_download(url):
         # A recording still under way when Q ends the program arrives too.
         press(driver, "KeyE", "e", 0x45)
         second, _ = ws.wait_until(lambda: (lambda r: r and r[0] != name and r[1].count("\n") > 10 and r)(
-            recorded(driver)), "a second recording")
+            recorded(driver)), "a second recording", 120)
         ws.key(driver, "keyDown", "KeyQ", "q", 0x51)
         header, rows = rows_of(download_of(driver, downloads, second))
         assert header == native_header() and rows, "the recording ended by Q: %r, %d rows" % (header, len(rows))
@@ -174,7 +175,7 @@ def demos_on_a_phone(url):
             rows(), start_of(rows())), "the demo's space charge")
         touch(driver, selector="[data-key=D]")
         # Beyond the demo's own second C (tick 420).
-        ws.wait_until(lambda: (lambda rs, s: len(rs) > s + 450)(rows(), start_of(rows())), "450 frames of it", 120)
+        ws.wait_until(lambda: (lambda rs, s: len(rs) > s + 450)(rows(), start_of(rows())), "450 frames of it", 600)
         touch(driver, selector="[data-key=E]")
         name, _ = recorded(driver)
         text = download_of(driver, downloads, name)

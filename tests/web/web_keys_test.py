@@ -4,7 +4,8 @@ page maps gives the Windows code it must, from one table; letters follow a
 Latin layout (French: A at the Q position, M beside L) and keep their place
 on a layout of another script (Russian); holding 4 squeezes the beam in the
 right direction; the page losing the focus lets go of a held key, which is
-not held again when the focus comes back, and a new beam is round.
+not held again when the focus comes back, and a new beam is round; a key
+tapped twice between two frames is pressed twice.
 Called as: web_keys_test.py <folder with halvex.html, halvex.js, halvex.wasm>"""
 import os
 import shutil
@@ -154,6 +155,25 @@ def main():
             k.check("Digit1", "1", "31", "after Cmd+S")
             assert "keys: 53" not in after(), "Cmd+S reached the program as a plain S: %r" % after()
             print("Cmd+S: seen as Ctrl+S, never as S alone")
+
+            # Two taps of one key before the next pump (frames slower than the
+            # fingers, or a busy machine) are two presses: the snapshots show
+            # it down, up, down and up.
+            seen = len(g.js("return window.__trace || []"))
+            g.js("""for (let i = 0; i < 2; i++)
+                      for (const type of ['keydown', 'keyup'])
+                        window.dispatchEvent(new KeyboardEvent(type, {code: 'Digit1', key: '1'}));""")
+            taps = []
+
+            def both():
+                taps[:] = [l for l in g.js("return window.__trace")[seen:] if l.startswith("keys:")]
+                return len(taps) >= 4
+            try:
+                ws.wait_until(both, "two taps")
+            except AssertionError:
+                raise AssertionError("two taps between two pumps: the snapshots %r" % taps)
+            assert taps == ["keys: 31", "keys:", "keys: 31", "keys:"], "two taps: the snapshots %r" % taps
+            print("two taps between two pumps: two presses")
 
             # Dispatched from the page (no real browser action can follow): the
             # key's default prevented or not, as the page's own listener left it.

@@ -26,12 +26,12 @@ const LibraryHalvexWeb = {
   $HalvexPage: {
     // ---- the record ---------------------------------------------------------
     // Events wait in queue until the next pump; keys live in down (code ->
-    // key) and tapped (released before any snapshot saw them); layout holds
-    // the Latin letter typed at each of the 26 letter positions, '?' until
-    // known.
+    // key) and tapped (released before any snapshot saw them); shown holds
+    // the keys the last snapshot showed down; layout holds the Latin letter
+    // typed at each of the 26 letter positions, '?' until known.
     record: function(tables) {
       return Module.halvex = {
-        tables: tables, queue: [], down: new Map(), tapped: [], layout: new Array(26).fill('?'),
+        tables: tables, queue: [], down: new Map(), tapped: [], shown: new Set(), layout: new Array(26).fill('?'),
         lastPump: performance.now(), hiddenTotal: 0, hiddenSince: document.hidden ? performance.now() : -1,
         failedStep: '', failure: null, ended: false,
       };
@@ -86,7 +86,7 @@ const LibraryHalvexWeb = {
         const key = h.down.get(e.code);
         if (key === undefined) return;
         h.down.delete(e.code);
-        h.tapped.push(key);
+        if (!key.seen) h.tapped.push(key);
       });
     },
 
@@ -265,9 +265,29 @@ const LibraryHalvexWeb = {
         count++;
       }
     };
-    h.down.forEach(add);
-    h.tapped.forEach(add);
-    h.tapped = [];
+    const id = (key) => key.vk + ' ' + key.position + ' ' + key.letter;
+    const holding = new Set(), now = new Set();
+    h.down.forEach((key) => {
+      key.seen = true;
+      add(key);
+      holding.add(id(key));
+      now.add(id(key));
+    });
+    // A tap of a key this snapshot or the last shows down waits for the
+    // next, so that the key shows up between them and every tap is a press
+    // of its own, however slow the frames (a key held down now is down anyway).
+    const later = [];
+    for (const key of h.tapped) {
+      const k = id(key);
+      if (!h.shown.has(k) && !now.has(k)) {
+        add(key);
+        now.add(k);
+      } else if (!holding.has(k)) {
+        later.push(key);
+      }
+    }
+    h.tapped = later;
+    h.shown = now;
     for (let p = 0; p < 26; p++) HEAPU8[layout + p] = h.layout[p] === '' ? 0 : h.layout[p].charCodeAt(0);
     return count;
   },
