@@ -128,6 +128,9 @@ def main():
             k.check("Space", " ", "20", "focus back")
             round_beam(g)
             print("blur: 4 let go of, not held again with the focus back; a new beam is round")
+            # The rest reads the key trace only: no frame's pixels are kept,
+            # which on a busy machine makes the frames several times quicker.
+            g.js("__halvex.keep = 0")
 
             for code, key, codes in MAPPED:
                 k.check(code, key, codes, "US layout")
