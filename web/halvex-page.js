@@ -436,8 +436,9 @@
     };
     const plan = (across, down, keys) => withKeys(keys, () => choose(across, down, lines(false, keys)).box);
     // Upright, the advice to turn shows where the turned pipe would be larger.
+    const turned = w < h ? shorter(plan(h, w, keysWanted)) : 0;
     const decide = (keys, turnable = true) => {
-      const turn = turnable && w < h && shorter(plan(h, w, keysWanted)) > shorter(plan(w, h, keys));
+      const turn = turnable && w < h && turned > shorter(plan(w, h, keys));
       return {turn: turn, keys: keys, chosen: withKeys(keys, () => choose(w, h, lines(turn, keys)))};
     };
     // Where the pipe falls short of nine tenths of the box's short side
